@@ -25,7 +25,7 @@ const char* const kUsage =
     "the end. Only the results are printed, unless --verbose asks for more.\n"
     "\n"
     "Options:\n"
-    "  --plugin PATH        the plug-in (default: lib/libKrVeltDeviceDLL.so beside bin/)\n"
+    "  --plugin PATH        the plug-in (default: %s)\n"
     "  --log FILE           write the plug-in's log (the SDK trace) to FILE\n"
     "  --class NAME         the device class to create (KrVeltDevice, KrVeltSimulatorDevice)\n"
     "  --verbose            print progress, and the plug-in's log on standard error unless\n"
@@ -47,9 +47,15 @@ const char* const kUsage =
     "  reapply              reconnect to display 0 and write the monitor's settings back\n"
     "  gamma G              upload a calibration for gamma G (0 = L*, -4 = sRGB)\n"
     "  table FILE           upload the calibration of a text file: 256 lines \"r g b\", 0 to 1\n"
-    "  profile FILE.icc     upload the calibration curves ('vcgt') of an ICC profile\n"
+    "  profile FILE.icc     upload the calibration curves ('vcgt') of an ICC profile%s\n"
     "\n"
     "Exit status: 0 done, 1 a failure (plug-in, class, connect or a device error), 2 usage.\n";
+
+void PrintUsage(std::FILE* out)
+{
+    const char* const kNoProfiles = "\n                       (not in this build: it was made without Little CMS)";
+    std::fprintf(out, kUsage, KrPluginLibrary::DefaultPath().c_str(), KrHostReadsProfiles() ? "" : kNoProfiles);
+}
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
@@ -443,12 +449,13 @@ int main(int argc, char** argv)
     }
     catch (const Failure& failure)
     {
-        std::fprintf(stderr, "KrHost: %s\n%s", failure.message.c_str(), kUsage);
+        std::fprintf(stderr, "KrHost: %s\n", failure.message.c_str());
+        PrintUsage(stderr);
         return kUsageError;
     }
     if (options.help)
     {
-        std::fputs(kUsage, stdout);
+        PrintUsage(stdout);
         return 0;
     }
     return RunSession(options);

@@ -1,7 +1,5 @@
 #include "KrHostCurves.h"
 
-#include <lcms2.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -14,8 +12,6 @@
 
 namespace
 {
-double Level(int i) { return i / double(kHostLevels - 1); }
-
 // CIE lightness L* = 100 x back to relative luminance.
 double LightnessToLinear(double x)
 {
@@ -51,10 +47,6 @@ std::string EscapeXml(const std::string& text)
     return escaped;
 }
 
-struct ProfileCloser
-{
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
 }
 
 KrHostTables KrReadTableFile(const std::string& path)
@@ -93,21 +85,6 @@ KrHostTables KrReadTableFile(const std::string& path)
     return tables;
 }
 
-KrHostTables KrReadProfileCurves(const std::string& path)
-{
-    const std::unique_ptr<void, ProfileCloser> profile(cmsOpenProfileFromFile(path.c_str(), "r"));
-    if (profile == nullptr)
-        throw KrHostInputError("cannot read the ICC profile " + path);
-    const auto* curves = static_cast<cmsToneCurve* const*>(cmsReadTag(profile.get(), cmsSigVcgtTag));
-    if (curves == nullptr)
-        throw KrHostInputError("the ICC profile " + path + " has no calibration curves (no 'vcgt' tag)");
-    KrHostTables tables{};
-    for (int channel = 0; channel < 3; ++channel)
-        for (int i = 0; i < kHostLevels; ++i)
-            tables[channel][i] = cmsEvalToneCurveFloat(curves[channel], cmsFloat32Number(Level(i)));
-    return tables;
-}
-
 KrHostTables KrGammaTables(double gamma)
 {
     double (*curve)(double) = nullptr;
@@ -120,7 +97,7 @@ KrHostTables KrGammaTables(double gamma)
     KrHostTables tables{};
     for (int i = 0; i < kHostLevels; ++i)
     {
-        const double value = curve != nullptr ? curve(Level(i)) : std::pow(Level(i), gamma);
+        const double value = curve != nullptr ? curve(KrHostLevel(i)) : std::pow(KrHostLevel(i), gamma);
         for (auto& table : tables)
             table[i] = value;
     }
@@ -168,7 +145,7 @@ void KrWritePlot(const std::string& path, const KrHostTables& tables, const std:
     {
         svg << "<polyline fill=\"none\" stroke=\"" << colours[channel] << "\" points=\"";
         for (int i = 0; i < kHostLevels; ++i)
-            svg << (i > 0 ? " " : "") << x(Level(i)) << "," << y(tables[channel][i]);
+            svg << (i > 0 ? " " : "") << x(KrHostLevel(i)) << "," << y(tables[channel][i]);
         svg << "\"/>\n";
     }
     svg << "</svg>\n";

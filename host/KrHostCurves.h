@@ -8,6 +8,9 @@
 
 constexpr int kHostLevels = 256;
 
+// Grey level i as a fraction from 0 to 1.
+inline double KrHostLevel(int i) { return i / double(kHostLevels - 1); }
+
 // Red, green and blue; entry i answers grey level i.
 using KrHostTables = std::array<std::array<double, kHostLevels>, 3>;
 
@@ -21,7 +24,11 @@ public:
 // 256 lines "r g b" with numbers from 0 to 1; blank lines and lines starting with '#' are skipped.
 KrHostTables KrReadTableFile(const std::string& path);
 
-// The calibration curves of the profile's 'vcgt' tag, sampled at the 256 levels.
+// Whether this build reads ICC profiles (it needs Little CMS).
+bool KrHostReadsProfiles();
+
+// The calibration curves of the profile's 'vcgt' tag, sampled at the 256 levels. A build
+// without Little CMS refuses every profile with KrHostInputError.
 KrHostTables KrReadProfileCurves(const std::string& path);
 
 // What a gamma request asks for on every channel: a power curve for gamma above 0, the L* curve

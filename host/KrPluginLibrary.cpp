@@ -1,15 +1,13 @@
 #include "KrPluginLibrary.h"
 
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
+#include "KrPluginLoader.h"
 
 namespace
 {
 template <class Function>
 Function Find(void* library, const char* name, std::string& error)
 {
-    Function function = reinterpret_cast<Function>(dlsym(library, name));
+    Function function = reinterpret_cast<Function>(KrFindPluginExport(library, name));
     if (function == nullptr && error.empty())
         error = std::string("no export ") + name;
     return function;
@@ -27,12 +25,9 @@ int32_t RecordModule(KrCreateDevice create, KrDestroyDevice destroy, const char*
 
 KrPluginLibrary::KrPluginLibrary(const std::string& path)
 {
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = KrLoadPluginFile(path, error);
     if (library == nullptr)
-    {
-        error = dlerror();
         return;
-    }
     registerModules = Find<KrRegisterModulesFunction>(library, "RegisterModules", error);
     initPlugin = Find<KrInitPluginFunction>(library, "InitPlugin", error);
 }
@@ -48,8 +43,5 @@ std::vector<KrModule> KrPluginLibrary::Modules() const
 
 std::string KrPluginLibrary::DefaultPath()
 {
-    char program[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-    const std::string path(program, length > 0 ? static_cast<size_t>(length) : 0);
-    return path.substr(0, path.rfind('/') + 1) + "../lib/libKrVeltDeviceDLL.so";
+    return KrDefaultPluginPath();
 }

@@ -32,7 +32,7 @@ public:
     // Asks the plug-in for its modules, in the order it registers them.
     std::vector<KrModule> Modules() const;
 
-    // libKrVeltDeviceDLL.so in the lib folder beside the running program's folder.
+    // The plug-in where a build or installation puts it, relative to the running program.
     static std::string DefaultPath();
 
 private:

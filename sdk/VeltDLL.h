@@ -4,7 +4,10 @@
 #ifndef VELTDLL_H
 #define VELTDLL_H
 
-#if defined(_WIN32)
+/* A VeltDLL defines VELTDLL_BUILDING while it is built, so that it exports what its users import. */
+#if defined(_WIN32) && defined(VELTDLL_BUILDING)
+#  define VELTDLL_API __declspec(dllexport)
+#elif defined(_WIN32)
 #  define VELTDLL_API __declspec(dllimport)
 #else
 #  define VELTDLL_API __attribute__((visibility("default")))

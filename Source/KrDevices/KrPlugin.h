@@ -6,8 +6,6 @@
 class KrStream;
 class KrVeltDevice;
 
-#define KR_PLUGIN_EXPORT __attribute__((visibility("default")))
-
 extern "C" {
 using KrCreateDevice = KrVeltDevice* (*)();
 // Null does nothing.
@@ -25,7 +23,7 @@ struct KrPluginContext
 };
 
 // Registers every device class with the callback, KrVeltDevice first. Null does nothing.
-KR_PLUGIN_EXPORT void RegisterModules(KrRegisterModule callback);
+void RegisterModules(KrRegisterModule callback);
 // Installs the context's log stream; a null context leaves the log as it is.
-KR_PLUGIN_EXPORT void InitPlugin(const KrPluginContext* context);
+void InitPlugin(const KrPluginContext* context);
 }

@@ -1,5 +1,6 @@
 // POSIX / Linux implementation of the platform layer.
 #include "KrPlatform/KrPlatform.h"
+#include "KrPlatform/KrPlatformSystem.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -14,19 +15,6 @@
 #include <unistd.h>
 
 #include <fstream>
-
-namespace
-{
-// Installs a test's replacement for a system piece (null puts the system's own back) and answers
-// the one that was in place.
-template <class Hook>
-Hook ReplaceHook(Hook& current, Hook replacement, Hook system)
-{
-    const Hook previous = current;
-    current = replacement != nullptr ? replacement : system;
-    return previous;
-}
-}
 
 std::string KrPlatformProgramPath()
 {
@@ -80,8 +68,10 @@ bool IsLowSurrogate(char16_t unit)
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+}
+
 // Text up to the first zero unit, as OutputDebugStringW would take it.
-void WriteToStandardError(const std::u16string& text)
+void KrSystemDebugOutput(const std::u16string& text)
 {
     constexpr char32_t kReplacement = 0xFFFD;
     std::string utf8;
@@ -100,19 +90,6 @@ void WriteToStandardError(const std::u16string& text)
     }
     fwrite(utf8.data(), 1, utf8.size(), stderr);
     fflush(stderr);
-}
-
-KrPlatformDebugSink debugSink = WriteToStandardError;
-}
-
-void KrPlatformDebugOutput(const std::u16string& text)
-{
-    debugSink(text);
-}
-
-KrPlatformDebugSink KrPlatformSetDebugSink(KrPlatformDebugSink sink)
-{
-    return ReplaceHook(debugSink, sink, WriteToStandardError);
 }
 
 namespace
@@ -239,8 +216,9 @@ std::string (*const kFolderOfKind[])() = {
 };
 
 const int kFolderKinds = sizeof kFolderOfKind / sizeof kFolderOfKind[0];
+}
 
-FILE* CreateFileBeside(const std::string& target, std::string& created)
+FILE* KrSystemCreateFileBeside(const std::string& target, std::string& created)
 {
     struct stat existing;
     const bool exists = stat(target.c_str(), &existing) == 0;
@@ -273,9 +251,6 @@ FILE* CreateFileBeside(const std::string& target, std::string& created)
     return nullptr; // errno is still EEXIST
 }
 
-KrPlatformFileCreator fileCreator = CreateFileBeside;
-}
-
 bool KrPlatformSpecialFolder(int folderKind, std::string& folder)
 {
     if (folderKind < 0 || folderKind >= kFolderKinds || kFolderOfKind[folderKind] == nullptr)
@@ -287,16 +262,6 @@ bool KrPlatformSpecialFolder(int folderKind, std::string& folder)
 FILE* KrPlatformOpenFile(const std::string& path, const char* mode)
 {
     return fopen(path.c_str(), mode);
-}
-
-FILE* KrPlatformCreateFileBeside(const std::string& target, std::string& created)
-{
-    return fileCreator(target, created);
-}
-
-KrPlatformFileCreator KrPlatformSetFileCreator(KrPlatformFileCreator creator)
-{
-    return ReplaceHook(fileCreator, creator, CreateFileBeside);
 }
 
 bool KrPlatformReplaceFile(const std::string& from, const std::string& to)
@@ -320,29 +285,15 @@ int64_t MonotonicMilliseconds()
 
 // Taken while the program loads, before main.
 const int64_t processStart = MonotonicMilliseconds();
+}
 
-int64_t MillisecondsSinceStart()
+int64_t KrSystemMilliseconds()
 {
     return MonotonicMilliseconds() - processStart;
 }
 
-KrPlatformClock currentClock = MillisecondsSinceStart;
-}
-
-int64_t KrPlatformMilliseconds()
-{
-    return currentClock();
-}
-
-KrPlatformClock KrPlatformSetClock(KrPlatformClock replacement)
-{
-    return ReplaceHook(currentClock, replacement, MillisecondsSinceStart);
-}
-
-namespace
-{
 // Sleeps on after a signal until the whole time has passed.
-void SleepMilliseconds(int64_t milliseconds)
+void KrSystemSleep(int64_t milliseconds)
 {
     if (milliseconds <= 0)
         return;
@@ -352,19 +303,6 @@ void SleepMilliseconds(int64_t milliseconds)
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
     {
     }
-}
-
-KrPlatformSleeper currentSleeper = SleepMilliseconds;
-}
-
-void KrPlatformSleep(int64_t milliseconds)
-{
-    currentSleeper(milliseconds);
-}
-
-KrPlatformSleeper KrPlatformSetSleeper(KrPlatformSleeper sleeper)
-{
-    return ReplaceHook(currentSleeper, sleeper, SleepMilliseconds);
 }
 
 namespace
@@ -435,8 +373,9 @@ std::vector<KrPlatformDisplay> XRandRMonitors(const XRandRFunctions& x, Display*
         x.freeMonitors(monitors);
     return displays;
 }
+}
 
-std::vector<KrPlatformDisplay> XServerDisplays()
+std::vector<KrPlatformDisplay> KrSystemDisplays()
 {
     std::vector<KrPlatformDisplay> displays;
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -457,17 +396,4 @@ std::vector<KrPlatformDisplay> XServerDisplays()
     if (x11 != nullptr)
         dlclose(x11);
     return displays;
-}
-
-KrPlatformDisplayEnumerator displayEnumerator = XServerDisplays;
-}
-
-std::vector<KrPlatformDisplay> KrPlatformEnumerateDisplays()
-{
-    return displayEnumerator();
-}
-
-KrPlatformDisplayEnumerator KrPlatformSetDisplayEnumerator(KrPlatformDisplayEnumerator enumerator)
-{
-    return ReplaceHook(displayEnumerator, enumerator, XServerDisplays);
 }

@@ -1,0 +1,74 @@
+// The replaceable pieces of the platform layer: the system's own unless a test put another in
+// place.
+#include "KrPlatform/KrPlatform.h"
+
+#include "KrPlatform/KrPlatformSystem.h"
+
+namespace
+{
+// Installs a test's replacement for a system piece (null puts the system's own back) and answers
+// the one that was in place.
+template <class Hook>
+Hook ReplaceHook(Hook& current, Hook replacement, Hook system)
+{
+    const Hook previous = current;
+    current = replacement != nullptr ? replacement : system;
+    return previous;
+}
+
+KrPlatformDebugSink debugSink = KrSystemDebugOutput;
+KrPlatformFileCreator fileCreator = KrSystemCreateFileBeside;
+KrPlatformClock currentClock = KrSystemMilliseconds;
+KrPlatformSleeper currentSleeper = KrSystemSleep;
+KrPlatformDisplayEnumerator displayEnumerator = KrSystemDisplays;
+}
+
+void KrPlatformDebugOutput(const std::u16string& text)
+{
+    debugSink(text);
+}
+
+KrPlatformDebugSink KrPlatformSetDebugSink(KrPlatformDebugSink sink)
+{
+    return ReplaceHook(debugSink, sink, KrSystemDebugOutput);
+}
+
+std::FILE* KrPlatformCreateFileBeside(const std::string& target, std::string& created)
+{
+    return fileCreator(target, created);
+}
+
+KrPlatformFileCreator KrPlatformSetFileCreator(KrPlatformFileCreator creator)
+{
+    return ReplaceHook(fileCreator, creator, KrSystemCreateFileBeside);
+}
+
+int64_t KrPlatformMilliseconds()
+{
+    return currentClock();
+}
+
+KrPlatformClock KrPlatformSetClock(KrPlatformClock clock)
+{
+    return ReplaceHook(currentClock, clock, KrSystemMilliseconds);
+}
+
+void KrPlatformSleep(int64_t milliseconds)
+{
+    currentSleeper(milliseconds);
+}
+
+KrPlatformSleeper KrPlatformSetSleeper(KrPlatformSleeper sleeper)
+{
+    return ReplaceHook(currentSleeper, sleeper, KrSystemSleep);
+}
+
+std::vector<KrPlatformDisplay> KrPlatformEnumerateDisplays()
+{
+    return displayEnumerator();
+}
+
+KrPlatformDisplayEnumerator KrPlatformSetDisplayEnumerator(KrPlatformDisplayEnumerator enumerator)
+{
+    return ReplaceHook(displayEnumerator, enumerator, KrSystemDisplays);
+}

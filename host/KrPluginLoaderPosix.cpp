@@ -1,0 +1,27 @@
+#include "KrPluginLoader.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+void* KrLoadPluginFile(const std::string& path, std::string& error)
+{
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        error = dlerror();
+    return library;
+}
+
+void* KrFindPluginExport(void* library, const char* name)
+{
+    return dlsym(library, name);
+}
+
+// libKrVeltDeviceDLL.so in the lib folder beside the program's folder.
+std::string KrDefaultPluginPath()
+{
+    char program[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    const std::string path(program, length > 0 ? static_cast<size_t>(length) : 0);
+    return path.substr(0, path.rfind('/') + 1) + "../lib/libKrVeltDeviceDLL.so";
+}
