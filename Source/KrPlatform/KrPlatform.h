@@ -87,3 +87,6 @@ std::vector<KrPlatformDisplay> KrPlatformEnumerateDisplays();
 // restores the system's own; answers the enumerator that was in place.
 using KrPlatformDisplayEnumerator = std::vector<KrPlatformDisplay> (*)();
 KrPlatformDisplayEnumerator KrPlatformSetDisplayEnumerator(KrPlatformDisplayEnumerator enumerator);
+
+// The value of an environment variable as UTF-8 text; false when it is not set.
+bool KrPlatformEnvironmentVariable(const char* name, std::string& value);

@@ -397,3 +397,12 @@ std::vector<KrPlatformDisplay> KrSystemDisplays()
         dlclose(x11);
     return displays;
 }
+
+bool KrPlatformEnvironmentVariable(const char* name, std::string& value)
+{
+    const char* text = getenv(name);
+    if (text == nullptr)
+        return false;
+    value = text;
+    return true;
+}

@@ -393,3 +393,24 @@ std::vector<KrPlatformDisplay> KrSystemDisplays()
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&displays));
     return displays;
 }
+
+bool KrPlatformEnvironmentVariable(const char* name, std::string& value)
+{
+    std::wstring wideName;
+    if (!ToWide(name, wideName))
+        return false;
+    std::wstring wide(256, L'\0');
+    for (;;)
+    {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length = GetEnvironmentVariableW(wideName.c_str(), &wide[0], static_cast<DWORD>(wide.size()));
+        if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+            return false;
+        if (length < wide.size())
+        {
+            value = ToUtf8(wide.data(), length);
+            return true;
+        }
+        wide.resize(length); // the size it needs, with the zero
+    }
+}

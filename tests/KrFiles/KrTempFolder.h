@@ -2,6 +2,7 @@
 // an environment variable set for the length of a test.
 #pragma once
 
+#include "KrTestSystem.h"
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -77,9 +78,9 @@ private:
     void Put(const char* value)
     {
         if (value != nullptr)
-            setenv(name.c_str(), value, 1);
+            KrSetEnvironmentVariable(name.c_str(), value);
         else
-            unsetenv(name.c_str());
+            KrSetEnvironmentVariable(name.c_str(), nullptr);
     }
 
     std::string name;

@@ -1,6 +1,7 @@
 // The DDC/CI VeltDLL's mapping of SDK calls onto VCP features, driven through the SDK's own C
 // functions with scripted monitors behind them.
 
+#include "KrTestSystem.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,11 +48,11 @@ class DdcTest : public ::testing::Test {
   void SetUp() override {
     // No X server unless a test starts one: the primary display comes from X when there is one.
     if (const char* display = std::getenv("DISPLAY")) savedDisplay_ = display;
-    unsetenv("DISPLAY");
+    KrSetEnvironmentVariable("DISPLAY", nullptr);
     ddc_ = std::make_shared<FakeDdc>();
   }
   void TearDown() override {
-    if (!savedDisplay_.empty()) setenv("DISPLAY", savedDisplay_.c_str(), 1);
+    if (!savedDisplay_.empty()) KrSetEnvironmentVariable("DISPLAY", savedDisplay_.c_str());
   }
 
   // Puts the monitors behind a fresh library state.

@@ -1,3 +1,4 @@
+#include "KrTestSystem.h"
 #include "VeltGammaRamp.h"
 
 // gtest before Xlib, whose macros (None, Bool) would rename gtest's own names.
@@ -144,9 +145,9 @@ class DisplayVariable {
  private:
   static void Set(const char* value) {
     if (value != nullptr) {
-      setenv("DISPLAY", value, 1);
+      KrSetEnvironmentVariable("DISPLAY", value);
     } else {
-      unsetenv("DISPLAY");
+      KrSetEnvironmentVariable("DISPLAY", nullptr);
     }
   }
 

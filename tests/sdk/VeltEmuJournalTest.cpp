@@ -1,4 +1,5 @@
 // The journal's lines and the environment variables that override answers.
+#include "KrTestSystem.h"
 #include <functional>
 #include <vector>
 
@@ -180,7 +181,7 @@ TEST_F(EmuOverrideTest, VariablesReplaceAnswersOnlyWhenTheyAreWholeInts) {
   for (const auto& c : cases) {
     SetVariable(c.variable, c.value);
     EXPECT_EQ(c.call(), c.answer) << c.variable << "=\"" << c.value << "\"";
-    unsetenv(c.variable);
+    KrSetEnvironmentVariable(c.variable, nullptr);
   }
   EXPECT_EQ(CheckCompatibleSystem(), 1) << "read at every call";
   EXPECT_EQ(GetMonitorType(), 1);
@@ -200,7 +201,7 @@ TEST_F(EmuOverrideTest, ImposedFailuresChangeNothing) {
   EXPECT_EQ(DisplayCalibrate(&request, 3, result), 5);
   EXPECT_EQ(ReadMode(), 0);
   for (const unsigned word : result) EXPECT_EQ(word, 0u);
-  unsetenv("VELTDLL_CALIBRATE_STATUS");
+  KrSetEnvironmentVariable("VELTDLL_CALIBRATE_STATUS", nullptr);
 
   ASSERT_EQ(DisplayCalibrate(&request, 3, result), 1);
   SetVariable("VELTDLL_WRITE_STATUS", "0");

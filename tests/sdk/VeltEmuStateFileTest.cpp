@@ -1,5 +1,6 @@
 // The state file: persistence between processes, its format, damaged files and files that cannot
 // be read or written.
+#include "KrTestSystem.h"
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
@@ -26,7 +27,7 @@ class EmuStateFileTest : public EmulatorTest {
 
   // Another process: the in-process state forgotten, then the state file named again.
   void StartAnotherProcess() {
-    unsetenv("VELTDLL_STATE");
+    KrSetEnvironmentVariable("VELTDLL_STATE", nullptr);
     VeltEmu_Reset();
     UseStateFile();
   }
@@ -172,7 +173,7 @@ TEST_F(EmuStateFileTest, DamagedFilesAreReadWithoutHarm) {
   };
   float read[256];
   for (const Case& c : cases) {
-    unsetenv("VELTDLL_STATE");
+    KrSetEnvironmentVariable("VELTDLL_STATE", nullptr);
     VeltEmu_Reset();
     WriteFile(state_, c.text);
     UseStateFile();

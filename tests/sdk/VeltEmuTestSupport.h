@@ -2,6 +2,7 @@
 // VELTDLL_* variables and its own temporary folder, plus the records callers pass.
 #pragma once
 
+#include "KrTestSystem.h"
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -61,10 +62,10 @@ class EmulatorTest : public ::testing::Test {
   }
 
   static void ClearVariables() {
-    for (const char* name : kVariables) unsetenv(name);
+    for (const char* name : kVariables) KrSetEnvironmentVariable(name, nullptr);
   }
 
-  static void SetVariable(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+  static void SetVariable(const char* name, const std::string& value) { KrSetEnvironmentVariable(name, value.c_str()); }
 
   std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
 

@@ -1,5 +1,6 @@
 // The menu loop run in-process, for what a process cannot show: the system turning incompatible
 // after the start-up check.
+#include "KrTestSystem.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,8 +14,8 @@ namespace {
 // Sets an environment variable for the emulator while the object lives.
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
-    ~ScopedVariable() { unsetenv(name_); }
+    ScopedVariable(const char* name, const std::string& value) : name_(name) { KrSetEnvironmentVariable(name, value.c_str()); }
+    ~ScopedVariable() { KrSetEnvironmentVariable(name_, nullptr); }
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;
 
