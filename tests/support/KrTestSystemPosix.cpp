@@ -9,3 +9,8 @@ void KrSetEnvironmentVariable(const char* name, const char* value)
     else
         unsetenv(name);
 }
+
+bool KrFilePermissionBitsExist()
+{
+    return true;
+}

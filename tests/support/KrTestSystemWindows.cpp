@@ -25,3 +25,8 @@ void KrSetEnvironmentVariable(const char* name, const char* value)
     // copy and the system's; an empty value removes the variable.
     _wputenv_s(Wide(name).c_str(), value != nullptr ? Wide(value).c_str() : L"");
 }
+
+bool KrFilePermissionBitsExist()
+{
+    return false;
+}
