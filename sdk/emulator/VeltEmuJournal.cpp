@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
+#include "KrPlatform/KrPlatform.h"
 #include "VeltEmuState.h"
 #include "VeltEmuText.h"
 
 namespace VeltEmu {
 
-const char* JournalPath() { return std::getenv("VELTDLL_JOURNAL"); }
+bool JournalPath(std::string& path) { return KrPlatformEnvironmentVariable("VELTDLL_JOURNAL", path); }
 
-void AppendJournalLine(const char* path, const std::string& call, int answer) {
-  std::FILE* file = std::fopen(path, "a");
+// Binary, so that a line ends in LF on every platform.
+void AppendJournalLine(const std::string& path, const std::string& call, int answer) {
+  std::FILE* file = KrPlatformOpenFile(path, "ab");
   if (!file) return;
   std::string line = call;
   line += " -> ";

@@ -9,14 +9,15 @@
 
 namespace VeltEmu {
 
-const char* JournalPath();  // null when no journal is configured
-void AppendJournalLine(const char* path, const std::string& call, int answer);
+bool JournalPath(std::string& path);  // false when no journal is configured
+void AppendJournalLine(const std::string& path, const std::string& call, int answer);
 
 // Writes the line of a call whose text makeCall() builds, only when a journal is configured;
 // answers answer.
 template <typename MakeCall>
 int Journal(int answer, MakeCall makeCall) {
-  if (const char* path = JournalPath()) AppendJournalLine(path, makeCall(), answer);
+  std::string path;
+  if (JournalPath(path)) AppendJournalLine(path, makeCall(), answer);
   return answer;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "KrPlatform/KrPlatform.h"
 #include "VeltEmuText.h"
 
 namespace VeltEmu {
@@ -142,7 +143,8 @@ void ApplyLine(std::string& line, MonitorState* state) {
   }
 }
 
-// Reads one line without its end into line; false at end of file. A line longer than
+// Reads one line without its LF into line; false at end of file. The CR of a CR LF end (a file
+// edited on Windows) stays and is trimmed with the other blanks. A line longer than
 // kMaxLineLength is consumed whole and comes back flagged.
 bool ReadLine(std::FILE* file, std::string& line, bool* tooLong) {
   line.clear();
@@ -166,9 +168,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-LoadResult LoadState(const char* path, MonitorState* state) {
+LoadResult LoadState(const std::string& path, MonitorState* state) {
   errno = 0;
-  const File file(std::fopen(path, "r"));
+  const File file(KrPlatformOpenFile(path, "rb"));
   if (!file) return errno == ENOENT ? LoadResult::kMissing : LoadResult::kUnreadable;
   auto loaded = std::make_unique<MonitorState>();
   std::string line;
@@ -216,15 +218,15 @@ std::string FormatState(const MonitorState& state) {
 
 }  // namespace
 
-bool SaveState(const char* path, const MonitorState& state) {
+bool SaveState(const std::string& path, const MonitorState& state) {
   const std::string text = FormatState(state);
-  const std::string temporary = std::string(path) + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "w");
+  std::string temporary;
+  std::FILE* file = KrPlatformCreateFileBeside(path, temporary);
   if (!file) return false;
   bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   written = (std::fclose(file) == 0) && written;
-  if (written && std::rename(temporary.c_str(), path) == 0) return true;
-  std::remove(temporary.c_str());
+  if (written && KrPlatformReplaceFile(temporary, path)) return true;
+  KrPlatformRemoveFile(temporary);
   return false;
 }
 

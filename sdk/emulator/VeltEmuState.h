@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 namespace VeltEmu {
 
@@ -74,9 +75,11 @@ enum class LoadResult { kLoaded, kMissing, kUnreadable };
 
 // kLoaded: *state holds the file over factory defaults. kMissing: no such file, *state untouched.
 // kUnreadable: *state untouched.
-LoadResult LoadState(const char* path, MonitorState* state);
+// Paths are UTF-8. The file is read in binary: CR LF line ends are accepted.
+LoadResult LoadState(const std::string& path, MonitorState* state);
 
-// Writes a temporary file beside path, then renames it over path. False if anything failed.
-bool SaveState(const char* path, const MonitorState& state);
+// Writes a new file beside path, with LF line ends, then puts it in path's place in one step,
+// so that a failed save leaves the old file whole. False if anything failed.
+bool SaveState(const std::string& path, const MonitorState& state);
 
 }  // namespace VeltEmu

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "KrPlatform/KrPlatform.h"
 #include "VeltDLL.h"
 #include "VeltEmuJournal.h"
 #include "VeltEmuRequests.h"
@@ -52,16 +52,16 @@ Process& TheProcess() {
   return process;
 }
 
-const char* StatePath() { return std::getenv("VELTDLL_STATE"); }
+bool StatePath(std::string& path) { return KrPlatformEnvironmentVariable("VELTDLL_STATE", path); }
 
-void Save(const char* path) {
+void Save(const std::string& path) {
   Process& process = TheProcess();
   if (SaveState(path, process.monitor)) {
     process.unsavedPath.clear();
     return;
   }
   process.unsavedPath = path;
-  std::fprintf(stderr, "VeltDLL: cannot write state file %s, keeping the state in memory\n", path);
+  std::fprintf(stderr, "VeltDLL: cannot write state file %s, keeping the state in memory\n", path.c_str());
 }
 
 // The monitor as one call sees it: loaded from the state file when one is configured, and saved
@@ -69,8 +69,9 @@ void Save(const char* path) {
 // working on the state in memory, with one line on stderr.
 class Session {
  public:
-  Session() : path_(StatePath()) {
-    if (!path_ || TheProcess().unsavedPath == path_) return;  // memory is newer than that file
+  Session() {
+    stateFile_ = StatePath(path_);
+    if (!stateFile_ || TheProcess().unsavedPath == path_) return;  // memory is newer than that file
     switch (LoadState(path_, &TheProcess().monitor)) {
       case LoadResult::kLoaded:
         break;
@@ -79,13 +80,13 @@ class Session {
         break;
       case LoadResult::kUnreadable:
         // Never write over a file we could not read.
-        std::fprintf(stderr, "VeltDLL: cannot read state file %s, keeping the state in memory\n", path_);
-        path_ = nullptr;
+        std::fprintf(stderr, "VeltDLL: cannot read state file %s, keeping the state in memory\n", path_.c_str());
+        stateFile_ = false;
         break;
     }
   }
   ~Session() {
-    if (path_ && changed_) Save(path_);
+    if (stateFile_ && changed_) Save(path_);
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -95,15 +96,16 @@ class Session {
   void Changed() { changed_ = true; }
 
  private:
-  const char* path_;
+  std::string path_;
+  bool stateFile_ = false;  // path_ names a state file that this call reads and may write
   bool changed_ = false;
 };
 
 // The answer an environment variable imposes, or own when it is unset or not an int.
 int Overridden(const char* variable, int own) {
-  const char* text = std::getenv(variable);
+  std::string text;
   int value = 0;
-  return (text && ParseInt(text, &value)) ? value : own;
+  return (KrPlatformEnvironmentVariable(variable, text) && ParseInt(text.c_str(), &value)) ? value : own;
 }
 
 bool InRange(Field field, int value) {
@@ -427,7 +429,8 @@ int WriteCorrectInfoToDisplay_LookUpTable(void* result) {
 
 void VeltEmu_Reset(void) {
   TheProcess() = Process{};
-  if (const char* path = StatePath()) Save(path);
+  std::string path;
+  if (StatePath(path)) Save(path);
 }
 
 int VeltEmu_SetValue(const char* key, int value) {

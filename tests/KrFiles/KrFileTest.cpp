@@ -3,6 +3,7 @@
 #include "../KrCore/KrExpectError.h"
 #include "KrPlatform/KrPlatform.h"
 #include "KrTempFolder.h"
+#include "KrTestSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -112,11 +113,15 @@ TEST_F(KrFileTest, UpdateModeCreatesAMissingFileButNeverEmptiesOne)
     EXPECT_EQ(ReadRest(file), "abc");
     file.Close();
 
-    // A file that cannot be opened for update is reported, not emptied.
+    // A file that cannot be opened for update is reported, not emptied, with the C library's
+    // own error for it.
     std::filesystem::create_directory(temp.Path("dir.txt"));
+    errno = 0;
+    EXPECT_EQ(std::fopen(temp.Path("dir.txt").c_str(), "rb+"), nullptr);
+    const int folderError = errno;
     KrFile folder;
     Name(folder, "dir.txt");
-    ExpectOpenFails(folder, KrFileModeUpdate, kWriting, EISDIR);
+    ExpectOpenFails(folder, KrFileModeUpdate, kWriting, folderError);
     EXPECT_TRUE(std::filesystem::is_directory(temp.Path("dir.txt")));
 }
 
@@ -337,6 +342,47 @@ TEST_F(KrFileTest, ANewSpecificationLeavesTheOpenFileAlone)
     EXPECT_EQ(temp.Names(), std::set<std::string>{"first.txt"});
 }
 
+TEST_F(KrFileTest, PathsWithCharactersBeyondAsciiOpen)
+{
+    const std::string folder = temp.Path("Kalibrierung-\xC3\xA4\xE2\x82\xAC");
+    std::filesystem::create_directory(std::filesystem::u8path(folder));
+    KrFile file;
+    file.SetFileSpec(KrFileSpec((folder + "/Einstellung-\xC3\xB6.txt").c_str()));
+    file.Open(KrFileModeWrite, false);
+    file.WriteString("gespeichert");
+    file.Close();
+    EXPECT_EQ(KrTempFolder::Read(folder + "/Einstellung-\xC3\xB6.txt"), "gespeichert");
+    file.Open(KrFileModeRead, false);
+    EXPECT_EQ(ReadRest(file), "gespeichert");
+}
+
+// Where the system limits path lengths, a longer path is refused with its whole name, never cut.
+TEST_F(KrFileTest, ALongPathOpensWholeOrIsRefusedWithItsName)
+{
+    std::string folder = temp.Path();
+    while (folder.size() < 300)
+        folder += "/" + std::string(40, 'd');
+    std::error_code notMade; // where paths are limited, the folders cannot be made either
+    std::filesystem::create_directories(std::filesystem::u8path(folder), notMade);
+    const std::string path = folder + "/long.txt";
+    KrFile file;
+    file.SetFileSpec(KrFileSpec(path.c_str()));
+    try
+    {
+        file.Open(KrFileModeWrite, false);
+        file.WriteString("whole");
+        file.Close();
+        EXPECT_EQ(KrTempFolder::Read(path), "whole");
+    }
+    catch (const KrError& error)
+    {
+        EXPECT_EQ(error.Code(), 12);
+        const std::string name = error.Name();
+        EXPECT_EQ(name.rfind("FileNotOpen (for writing, errno="), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - path.size()), path);
+    }
+}
+
 TEST_F(KrFileTest, AWriteThatDoesNotReachTheDiskRaises)
 {
     if (!std::filesystem::exists("/dev/full"))
@@ -360,15 +406,18 @@ protected:
 
 TEST_F(KrFileReplaceTest, ReplacesTheWholeFileAndKeepsItsPermissions)
 {
+    const auto kPermissions =
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read;
     KrTempFolder::Write(temp.Path("settings.txt"), "a much longer old content");
-    std::filesystem::permissions(temp.Path("settings.txt"), std::filesystem::perms::owner_read |
-                                                                std::filesystem::perms::owner_write |
-                                                                std::filesystem::perms::group_read);
+    if (KrFilePermissionBitsExist())
+        std::filesystem::permissions(temp.Path("settings.txt"), kPermissions);
     KrFile::Replace(Target(), KrString("new\0bytes", 9, true));
     EXPECT_EQ(KrTempFolder::Read(temp.Path("settings.txt")), std::string("new\0bytes", 9));
-    EXPECT_EQ(std::filesystem::status(temp.Path("settings.txt")).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                  std::filesystem::perms::group_read);
+    if (KrFilePermissionBitsExist())
+    {
+        EXPECT_EQ(std::filesystem::status(temp.Path("settings.txt")).permissions() & std::filesystem::perms::all,
+                  kPermissions);
+    }
     EXPECT_EQ(temp.Names(), std::set<std::string>{"settings.txt"});
 
     KrFile::Replace(KrFileSpec(temp.Path("fresh.txt").c_str()), "");
@@ -376,16 +425,16 @@ TEST_F(KrFileReplaceTest, ReplacesTheWholeFileAndKeepsItsPermissions)
     EXPECT_RAISES(KrFile::Replace(KrFileSpec(), "x"), KrErrFileInvalidDesc);
 }
 
-// The disk fills while the new file is written.
-std::FILE* CreateOnAFullDisk(const std::string& target, std::string& created)
+// The new file is made, but no byte can be written to it, as on a full disk.
+std::FILE* CreateUnwritable(const std::string& target, std::string& created)
 {
     KrPlatformSetFileCreator(nullptr);
     std::FILE* real = KrPlatformCreateFileBeside(target, created);
-    KrPlatformSetFileCreator(CreateOnAFullDisk);
+    KrPlatformSetFileCreator(CreateUnwritable);
     if (real == nullptr)
         return nullptr;
     std::fclose(real);
-    return std::fopen("/dev/full", "wb");
+    return KrPlatformOpenFile(created, "rb");
 }
 
 std::FILE* CreateNothing(const std::string&, std::string&)
@@ -396,12 +445,10 @@ std::FILE* CreateNothing(const std::string&, std::string&)
 
 TEST_F(KrFileReplaceTest, AFailedReplaceLeavesTheOldFileByteForByte)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
     const std::string old("old\r\ncontent\0kept", 17);
     KrTempFolder::Write(temp.Path("settings.txt"), old);
 
-    KrPlatformSetFileCreator(CreateOnAFullDisk);
+    KrPlatformSetFileCreator(CreateUnwritable);
     EXPECT_RAISES(KrFile::Replace(Target(), "new content"), KrErrFileWriteFailed);
     EXPECT_EQ(KrTempFolder::Read(temp.Path("settings.txt")), old);
     EXPECT_EQ(temp.Names(), std::set<std::string>{"settings.txt"}); // the new file is gone

@@ -27,30 +27,35 @@ public:
         folder = std::filesystem::temp_directory_path() / (safe + "-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder);
     }
-    ~KrTempFolder() { std::filesystem::remove_all(folder); }
+    ~KrTempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
     KrTempFolder(const KrTempFolder&) = delete;
     KrTempFolder& operator=(const KrTempFolder&) = delete;
 
-    std::string Path() const { return folder.string(); }
-    std::string Path(const std::string& name) const { return (folder / name).string(); }
+    // UTF-8 paths with '/' separators, as the system's own paths are kept.
+    std::string Path() const { return folder.generic_u8string(); }
+    std::string Path(const std::string& name) const { return (folder / std::filesystem::u8path(name)).generic_u8string(); }
 
     // Names of everything in the folder.
     std::set<std::string> Names() const
     {
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.insert(entry.path().filename().string());
+            names.insert(entry.path().filename().u8string());
         return names;
     }
 
     static void Write(const std::string& path, const std::string& bytes)
     {
-        std::ofstream(path, std::ios::binary) << bytes;
+        std::ofstream(std::filesystem::u8path(path), std::ios::binary) << bytes;
     }
 
     static std::string Read(const std::string& path)
     {
-        std::ifstream file(path, std::ios::binary);
+        std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 

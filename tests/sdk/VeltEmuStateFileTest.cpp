@@ -3,12 +3,14 @@
 #include "KrTestSystem.h"
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "KrPlatform/KrPlatform.h"
 #include "VeltEmuTestSupport.h"
 
 namespace {
@@ -30,6 +32,17 @@ class EmuStateFileTest : public EmulatorTest {
     KrSetEnvironmentVariable("VELTDLL_STATE", nullptr);
     VeltEmu_Reset();
     UseStateFile();
+  }
+
+  // What the test folder holds: only the state file once a save is over, whether it worked or not.
+  std::vector<std::filesystem::path> Files() const {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) files.push_back(entry.path());
+    return files;
+  }
+
+  std::string CannotWriteLine() const {
+    return "VeltDLL: cannot write state file " + state_ + ", keeping the state in memory\n";
   }
 
   std::map<std::string, int> factory_;
@@ -78,6 +91,20 @@ TEST_F(EmuStateFileTest, StateCarriesOverToTheNextProcess) {
   EXPECT_EQ(VeltEmu_GetTable("1.lut.3.red", read), 0);
 }
 
+TEST_F(EmuStateFileTest, FilesInAFolderWithANonAsciiNameAreUsed) {
+  const std::filesystem::path folder = folder_ / std::filesystem::u8path(u8"Kalibrierung-\u00e4\u20ac-\u6821\u51c6");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  state_ = (folder / "state.txt").u8string();
+  UseStateFile();
+  SetVariable("VELTDLL_JOURNAL", (folder / "journal.txt").u8string());
+  ASSERT_EQ(SetBrightness(42), 1);
+
+  StartAnotherProcess();
+  EXPECT_EQ(GetBrightness(), 42);
+  EXPECT_NE(ReadFile(folder / "state.txt").find("\n0.brightness = 42\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(folder / "journal.txt"), "SetBrightness(42) -> 1\nGetBrightness() -> 42\n");
+}
+
 TEST_F(EmuStateFileTest, AnotherRealProcessSharesTheStateFile) {
   UseStateFile();
   ASSERT_EQ(SetBrightness(42), 1);
@@ -98,9 +125,8 @@ TEST_F(EmuStateFileTest, FileIsWrittenOnlyByChangesAndReplacedWhole) {
   EXPECT_NE(text.find("\n0.brightness = 5\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n1.savedBrightness.4 = "), std::string::npos) << text;
   EXPECT_EQ(text.find(".lut."), std::string::npos) << "no table is loaded yet";
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_)) files.push_back(entry.path());
-  EXPECT_EQ(files, std::vector<std::filesystem::path>{state_}) << "no temporary file left behind";
+  EXPECT_EQ(text.find('\r'), std::string::npos) << "LF line ends on every platform";
+  EXPECT_EQ(Files(), std::vector<std::filesystem::path>{state_}) << "no temporary file left behind";
 }
 
 TEST_F(EmuStateFileTest, TablesAreWrittenAsNineDigitFloats) {
@@ -161,6 +187,10 @@ TEST_F(EmuStateFileTest, DamagedFilesAreReadWithoutHarm) {
            "\n0.lut.2.red = " + goodTable + " " + TableText(5000, "0.25") + "\n0.contrast = 9\n",
        {{"0.brightness", kFactory}, {"0.red", kFactory}, {"0.contrast", 9}},
        {{"0.lut.2.red", false}}},
+      {"CR LF line ends, as Notepad writes them",
+       "# edited on Windows\r\n0.brightness = 5\r\n\r\n0.lut.2.red = " + goodTable + "\r\n0.contrast = 9\r\n",
+       {{"0.brightness", 5}, {"0.contrast", 9}},
+       {{"0.lut.2.red", true}}},
       {"comments, blanks, line ends and repeats",
        "# 0.brightness = 5\n\n   \n0.contrast = 8\r\n0.red = 1\n0.red = 2\n",
        {{"0.brightness", kFactory}, {"0.contrast", 8}, {"0.red", 2}},
@@ -185,6 +215,7 @@ TEST_F(EmuStateFileTest, DamagedFilesAreReadWithoutHarm) {
     }
     // The monitor keeps working on such a file and leaves a clean one behind.
     EXPECT_EQ(SetSharpness(3), 1) << c.name;
+    EXPECT_EQ(ReadFile(state_).find('\r'), std::string::npos) << c.name << ": rewritten with LF line ends";
     StartAnotherProcess();
     EXPECT_EQ(GetSharpness(), 3) << c.name;
     for (const auto& [key, value] : c.expected) {
@@ -214,4 +245,39 @@ TEST_F(EmuStateFileTest, UnwritableFileKeepsTheStateInMemory) {
                            ", keeping the state in memory\n";
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), line + line) << "one line per failed save";
   EXPECT_FALSE(std::filesystem::exists(PathOf("no-such-folder")));
+}
+
+TEST_F(EmuStateFileTest, ReadOnlyFileIsLeftWholeAndTheStateKeptInMemory) {
+  const std::string old = "0.brightness = 9\n";
+  WriteFile(state_, old);
+  using std::filesystem::perms;
+  std::filesystem::permissions(state_, perms::owner_write | perms::group_write | perms::others_write,
+                               std::filesystem::perm_options::remove);
+  std::string probe;
+  if (std::FILE* file = KrPlatformCreateFileBeside(state_, probe)) {  // root on POSIX systems
+    std::fclose(file);
+    KrPlatformRemoveFile(probe);
+    std::filesystem::permissions(state_, perms::owner_write, std::filesystem::perm_options::add);
+    GTEST_SKIP() << "this user may write files without write permission";
+  }
+  UseStateFile();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(SetBrightness(33), 1);
+  EXPECT_EQ(GetBrightness(), 33) << "a value the monitor accepted must not be lost";
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  std::filesystem::permissions(state_, perms::owner_write, std::filesystem::perm_options::add);  // for TearDown
+  EXPECT_EQ(errors, CannotWriteLine());
+  EXPECT_EQ(ReadFile(state_), old);
+  EXPECT_EQ(Files(), std::vector<std::filesystem::path>{state_}) << "no temporary file left behind";
+}
+
+TEST_F(EmuStateFileTest, SaveThatCannotReplaceItsTargetLeavesItAndNoTemporaryFile) {
+  ASSERT_TRUE(std::filesystem::create_directory(state_));  // a folder in the state file's place
+  WriteFile(std::filesystem::path(state_) / "inside.txt", "kept");
+  UseStateFile();
+  ::testing::internal::CaptureStderr();
+  VeltEmu_Reset();  // saves without reading the file first
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), CannotWriteLine());
+  EXPECT_EQ(ReadFile(std::filesystem::path(state_) / "inside.txt"), "kept");
+  EXPECT_EQ(Files(), std::vector<std::filesystem::path>{state_}) << "no temporary file left behind";
 }

@@ -80,14 +80,15 @@ class EmulatorTest : public ::testing::Test {
     EXPECT_EQ(VeltEmu_SetValue(key.c_str(), value), 1) << key;
   }
 
-  static std::string ReadFile(const std::string& path) {
+  // A path object reaches the file whatever its characters; a UTF-8 string would not on Windows.
+  static std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
   }
 
-  static void WriteFile(const std::string& path, const std::string& text) {
+  static void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }
 
