@@ -1,11 +1,12 @@
 #include "TesterProcess.h"
 
+#include "KrTestProcess.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <random>
+#include <filesystem>
+#include <optional>
 #include <sstream>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -17,9 +18,6 @@ constexpr const char* kEmulatorVariables[] = {
     "VELTDLL_LUT_STATUS", "VELTDLL_CALIBRATE_STATUS", "VELTDLL_WRITE_STATUS",
 };
 
-// A run that hangs is a failure, not a stuck test suite.
-constexpr const char* kTimeLimit = "timeout 60 ";
-
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -29,105 +27,55 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
-TempFolder::TempFolder()
+TesterRun RunTester(const KrTempFolder& folder, const TesterLaunch& launch)
 {
-    std::random_device random;
-    for (;;) {
-        path_ = fs::temp_directory_path() / ("velt-tester-" + std::to_string(random()));
-        if (fs::create_directory(path_))
-            return;
-    }
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-std::string TempFolder::Write(const std::string& name, const std::string& text) const
-{
-    const fs::path path = path_ / name;
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    if (!file.flush())
-        throw std::runtime_error("cannot write " + path.string());
-    return path.string();
-}
-
-std::string TempFolder::Read(const std::string& name) const
-{
-    return ReadFile(path_ / name);
-}
-
-std::string ShellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-int RunCommand(const TempFolder& folder, const std::string& command, const std::string& outputName)
-{
-    const std::string line = "cd " + ShellQuoted(folder.Path().string()) + " && " + command + " > " +
-                             ShellQuoted((folder.Path() / outputName).string());
-    return std::system(line.c_str());
-}
-
-TesterRun RunTester(const TempFolder& folder, const TesterLaunch& launch)
-{
-    const fs::path& dir = folder.Path();
-    folder.Write("stdin.txt", launch.input);
-    std::string command = "env";
+    KrProcessLaunch process;
+    process.program = launch.program.empty() ? VELT_TESTER_PROGRAM : launch.program;
+    process.arguments = launch.arguments;
+    process.folder = folder.Path();
+    process.input = launch.input;
     for (const char* variable : kEmulatorVariables)
-        command += std::string(" -u ") + variable;
-    Environment environment = {{"VELTDLL_JOURNAL", (dir / "journal.txt").string()},
-                               {"VELTDLL_STATE", (dir / "state.txt").string()}};
+        process.environment.push_back({variable, std::nullopt});
+    process.environment.push_back({"VELTDLL_JOURNAL", folder.Path("journal.txt")});
+    process.environment.push_back({"VELTDLL_STATE", folder.Path("state.txt")});
     if (!launch.program.empty())
-        environment.push_back({"LD_LIBRARY_PATH", VELTDLL_LIBRARY_DIR});
-    environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
-    for (const auto& [name, value] : environment)
-        command += " " + name + "=" + ShellQuoted(value);
-    command += std::string(" ") + kTimeLimit + ShellQuoted(launch.program.empty() ? VELT_TESTER_PROGRAM : launch.program);
-    for (const std::string& argument : launch.arguments)
-        command += " " + ShellQuoted(argument);
-    command += " < " + ShellQuoted((dir / "stdin.txt").string()) + " 2> " + ShellQuoted((dir / "stderr.txt").string());
+        process.environment.push_back(KrLibraryFolderFirst(VELTDLL_LIBRARY_DIR));
+    for (const auto& [name, value] : launch.environment)
+        process.environment.push_back({name, value});
 
+    const KrProcessResult result = KrRunProcess(process);
+    EXPECT_FALSE(result.timedOut) << process.program << " did not end";
     TesterRun run;
-    run.status = RunCommand(folder, command, "stdout.txt");
-    run.output = folder.Read("stdout.txt");
-    run.errors = folder.Read("stderr.txt");
-    run.journal = Lines(folder.Read("journal.txt"));
+    run.exitCode = result.exitCode;
+    run.output = KrWithLfLineEnds(result.output);
+    run.errors = KrWithLfLineEnds(result.errors);
+    run.journal = Lines(KrTempFolder::Read(folder.Path("journal.txt")));
     return run;
 }
 
-std::string InstallTesterCopy(const TempFolder& folder, const std::map<std::string, std::string>& files)
+std::string InstallTesterCopy(const KrTempFolder& folder, const std::map<std::string, std::string>& files)
 {
-    const fs::path app = folder.Path() / "app";
+    const fs::path app = fs::u8path(folder.Path("app"));
     fs::create_directory(app);
-    const fs::path program = app / "VeltTester";
+    const fs::path program = app / fs::path(VELT_TESTER_PROGRAM).filename();
     fs::copy_file(VELT_TESTER_PROGRAM, program);
     for (const auto& [name, content] : files)
-        folder.Write("app/" + name, content);
-    return program.string();
+        KrTempFolder::Write(folder.Path("app/" + name), content);
+    return program.generic_u8string();
+}
+
+std::string NativeFolderOf(const std::string& program)
+{
+    return (fs::u8path(program).parent_path() / "").make_preferred().u8string();
 }
 
 const char* const kCompatibleStartUp = "Checking System Compatibility!\nSystem is compatible.................\n";
 
 std::string MenuText()
 {
-    static const std::string menu = ReadFile(VELT_TESTER_MENU_FILE);
+    static const std::string menu = KrTempFolder::Read(VELT_TESTER_MENU_FILE);
     return menu;
 }
 

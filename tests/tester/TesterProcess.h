@@ -2,27 +2,12 @@
 // emulated monitor's journal and state kept in the test's own temporary folder.
 #pragma once
 
-#include <filesystem>
+#include "../KrFiles/KrTempFolder.h"
+
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
-
-// A folder of the test's own, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::string Write(const std::string& name, const std::string& text) const;  // answers the full path
-    std::string Read(const std::string& name) const;
-
-private:
-    std::filesystem::path path_;
-};
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
@@ -34,24 +19,22 @@ struct TesterLaunch {
 };
 
 struct TesterRun {
-    int status = -1;  // the shell's status: 0 for an exit code of 0
-    std::string output;
+    int exitCode = -1;   // -1 when the run did not end by itself
+    std::string output;  // console text with LF line ends
     std::string errors;
     std::vector<std::string> journal;
 };
 
 // The emulator's journal and state file live in the folder as "journal.txt" and "state.txt".
-TesterRun RunTester(const TempFolder& folder, const TesterLaunch& launch);
+TesterRun RunTester(const KrTempFolder& folder, const TesterLaunch& launch);
 
 // Copies VeltTester into a subfolder of `folder` with the given table files beside it (name ->
-// content) and answers the copy's path; runs of it find the emulator through LD_LIBRARY_PATH.
-std::string InstallTesterCopy(const TempFolder& folder, const std::map<std::string, std::string>& files);
+// content) and answers the copy's path; runs of it find the built emulator first among the
+// library folders.
+std::string InstallTesterCopy(const KrTempFolder& folder, const std::map<std::string, std::string>& files);
 
-// Runs a shell command line in `folder` with its output going to `outputName` there; answers the
-// shell's status.
-int RunCommand(const TempFolder& folder, const std::string& command, const std::string& outputName);
-
-std::string ShellQuoted(const std::string& text);
+// The folder of a program as the program names itself: native separators, one at the end.
+std::string NativeFolderOf(const std::string& program);
 
 // The exact console text of a session that passed the start-up check: the start-up lines, then
 // for each element the menu followed by that text.

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "KrTestBinary.h"
+#include "KrTestProcess.h"
 #include "TesterProcess.h"
 
 namespace {
@@ -30,21 +32,6 @@ std::set<std::string> HeaderFunctions()
     return names;
 }
 
-// The dynamic symbols nm lists with `options`, without their version suffix.
-std::set<std::string> DynamicSymbols(const std::string& file, const std::string& options)
-{
-    TempFolder folder;
-    const int status = RunCommand(folder, "nm -D " + options + " " + ShellQuoted(file), "symbols.txt");
-    EXPECT_EQ(status, 0) << "nm failed on " << file;
-    std::istringstream listing(folder.Read("symbols.txt"));
-    std::set<std::string> names;
-    for (std::string line; std::getline(listing, line);) {
-        const std::string name = line.substr(line.find_last_of(' ') + 1);
-        names.insert(name.substr(0, name.find('@')));
-    }
-    return names;
-}
-
 // The deliverables, one path each, separated by '|'.
 std::vector<std::string> Deliverables()
 {
@@ -61,13 +48,9 @@ TEST_P(VeltImports, AreAllDeclaredInTheHeader)
 {
     const std::set<std::string> declared = HeaderFunctions();
     ASSERT_TRUE(declared.count("CheckCompatibleSystem") && declared.count("Set_RGB_LUT")) << "header not parsed";
-    const std::set<std::string> offered = DynamicSymbols(VELTDLL_LIBRARY, "--defined-only");
-    ASSERT_TRUE(offered.count("VeltEmu_Reset")) << "library not listed";
+    ASSERT_TRUE(KrExportedSymbols(VELTDLL_LIBRARY).count("VeltEmu_Reset")) << "library not listed";
 
-    std::set<std::string> imported;
-    for (const std::string& name : DynamicSymbols(GetParam(), "--undefined-only"))
-        if (offered.count(name))
-            imported.insert(name);
+    const std::set<std::string> imported = KrSymbolsImportedFrom(GetParam(), VELTDLL_LIBRARY);
     EXPECT_TRUE(imported.count("CheckCompatibleSystem")) << "the deliverable does not use VeltDLL";
     for (const std::string& name : imported)
         EXPECT_TRUE(declared.count(name)) << name << " is not a function of VeltDLL.h";
@@ -86,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Deliverables, VeltImports, ::testing::ValuesIn(Delivera
 // The DDC/CI library stands in for the emulator only if it offers every function of the header.
 TEST(VeltStandIns, DdcLibraryOffersEveryHeaderFunction)
 {
-    const std::set<std::string> offered = DynamicSymbols(VELTDLL_DDC_LIBRARY, "--defined-only");
+    const std::set<std::string> offered = KrExportedSymbols(VELTDLL_DDC_LIBRARY);
     const std::set<std::string> declared = HeaderFunctions();
     ASSERT_FALSE(declared.empty()) << "header not parsed";
     for (const std::string& name : declared)
@@ -109,13 +92,14 @@ TEST(VeltStandIns, VeltTesterOnDdcWithoutI2cDevicesShowsItsFailureAndTheFix)
 {
     if (HasI2cDevices())
         GTEST_SKIP() << "this machine has /dev/i2c-* devices; the answer depends on its monitors";
-    TempFolder folder;
+    KrTempFolder folder;
     TesterLaunch launch;
     launch.input = "0\n";
-    launch.environment = {{"LD_LIBRARY_PATH", std::filesystem::path(VELTDLL_DDC_LIBRARY).parent_path().string()}};
+    const KrEnvironmentChange library = KrLibraryFolderFirst(std::filesystem::path(VELTDLL_DDC_LIBRARY).parent_path().string());
+    launch.environment = {{library.first, *library.second}};
     const TesterRun run = RunTester(folder, launch);
 
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "Checking System Compatibility!\nSystem is not compatible............\nError returned = 0 \n");
     EXPECT_NE(run.errors.find("VeltDLL: no monitor answers DDC/CI: there are no /dev/i2c-* devices; load the i2c-dev "
                               "module (sudo modprobe i2c-dev"),

@@ -1,43 +1,31 @@
 // The menu loop run in-process, for what a process cannot show: the system turning incompatible
 // after the start-up check.
-#include "KrTestSystem.h"
+#include "KrTestProcess.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "TesterProcess.h"
 #include "VeltTester.h"
 
 namespace {
 
-// Sets an environment variable for the emulator while the object lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) { KrSetEnvironmentVariable(name, value.c_str()); }
-    ~ScopedVariable() { KrSetEnvironmentVariable(name_, nullptr); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-};
-
 TEST(VeltTesterMenu, MonitorTypeOfAnIncompatibleSystem)
 {
-    TempFolder folder;
-    const ScopedVariable journal("VELTDLL_JOURNAL", (folder.Path() / "journal.txt").string());
-    const ScopedVariable incompatible("VELTDLL_COMPATIBLE", "0");
-    std::FILE* in = std::fopen(folder.Write("stdin.txt", "50\n\n0\n").c_str(), "r");
-    std::FILE* out = std::fopen((folder.Path() / "stdout.txt").c_str(), "w");
+    KrTempFolder folder;
+    const KrScopedEnvironment journal("VELTDLL_JOURNAL", folder.Path("journal.txt").c_str());
+    const KrScopedEnvironment incompatible("VELTDLL_COMPATIBLE", "0");
+    KrTempFolder::Write(folder.Path("stdin.txt"), "50\n\n0\n");
+    std::FILE* in = std::fopen(folder.Path("stdin.txt").c_str(), "r");
+    std::FILE* out = std::fopen(folder.Path("stdout.txt").c_str(), "w");  // text mode, as stdout is
     ASSERT_TRUE(in && out);
-    const int code = RunVeltTesterMenu(in, out, folder.Path().string() + "/");
+    const int code = RunVeltTesterMenu(in, out, folder.Path() + "/");
     std::fclose(in);
     std::fclose(out);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(folder.Read("stdout.txt"),
+    EXPECT_EQ(KrWithLfLineEnds(KrTempFolder::Read(folder.Path("stdout.txt"))),
               MenuText() + "System is not compatible............\nPress Enter to Continue\n" + MenuText());
-    EXPECT_EQ(folder.Read("journal.txt"), "CheckCompatibleSystem() -> 0\n");
+    EXPECT_EQ(KrTempFolder::Read(folder.Path("journal.txt")), "CheckCompatibleSystem() -> 0\n");
 }
 
 }  // namespace

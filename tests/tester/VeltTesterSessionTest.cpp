@@ -207,11 +207,11 @@ class VeltTesterSession : public ::testing::TestWithParam<SessionCase> {};
 TEST_P(VeltTesterSession, PrintsAndCallsExactly)
 {
     const SessionCase& session = GetParam();
-    TempFolder folder;
+    KrTempFolder folder;
     if (!session.state.empty())
-        folder.Write("state.txt", session.state);
+        KrTempFolder::Write(folder.Path("state.txt"), session.state);
     const TesterRun run = RunTester(folder, {session.input, session.environment, "", {}});
-    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.output, SessionOutput(session.afterEachMenu));
     EXPECT_EQ(run.journal, SessionJournal(session.calls));
 }
@@ -260,9 +260,9 @@ TEST(VeltTesterSetEntries, ReportTheirFailureAfterPassingTheValueAsTyped)
 {
     for (const SetEntryCase& entry : kSetEntries) {
         SCOPED_TRACE(entry.entry);
-        TempFolder folder;
+        KrTempFolder folder;
         const TesterRun run = RunTester(folder, {std::to_string(entry.entry) + "\n999\n0\n", {}, "", {}});
-        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(run.output, SessionOutput({std::string(entry.prompt) + entry.failure, ""}));
         EXPECT_EQ(run.journal, SessionJournal({std::string(entry.function) + "(999) -> 0"}));
     }
@@ -295,10 +295,10 @@ TEST(VeltTesterShowEntries, PrintTheEightBitValueAndWait)
 {
     for (const ShowEntryCase& entry : kShowEntries) {
         SCOPED_TRACE(entry.entry);
-        TempFolder folder;
-        folder.Write("state.txt", std::string("0.") + entry.key + " = 300\n");  // 300 & 0xFF = 44
+        KrTempFolder folder;
+        KrTempFolder::Write(folder.Path("state.txt"), std::string("0.") + entry.key + " = 300\n");  // 300 & 0xFF = 44
         const TesterRun run = RunTester(folder, {std::to_string(entry.entry) + "\n\n0\n", {}, "", {}});
-        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(run.output,
                   SessionOutput({std::string("The Value of ") + entry.label + " is = 44 Press Enter to Continue\n", ""}));
         EXPECT_EQ(run.journal, SessionJournal({std::string(entry.function) + "() -> 44"}));
@@ -318,18 +318,18 @@ TEST(VeltTesterToneEntries, NameEveryColourTemperature)
         calls.push_back("Set_ColorTone(" + std::to_string(index) + ", 2) -> 1");
     }
     afterEachMenu.push_back("");
-    TempFolder folder;
+    KrTempFolder folder;
     const TesterRun run = RunTester(folder, {input + "0\n", {}, "", {}});
-    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.output, SessionOutput(afterEachMenu));
     EXPECT_EQ(run.journal, SessionJournal(calls));
 }
 
 TEST(VeltTesterStartUp, IncompatibleSystemEndsBeforeTheMenu)
 {
-    TempFolder folder;
+    KrTempFolder folder;
     const TesterRun run = RunTester(folder, {"1\n50\n0\n", {{"VELTDLL_COMPATIBLE", "0"}}, "", {}});
-    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.output,
               "Checking System Compatibility!\nSystem is not compatible............\nError returned = 0 \n");
     EXPECT_EQ(run.journal, std::vector<std::string>{"CheckCompatibleSystem() -> 0"});
@@ -337,17 +337,17 @@ TEST(VeltTesterStartUp, IncompatibleSystemEndsBeforeTheMenu)
 
 TEST(VeltTesterStartUp, IgnoresArgumentsOtherThanHelp)
 {
-    TempFolder folder;
+    KrTempFolder folder;
     const TesterRun run = RunTester(folder, {"0\n", {}, "", {"--verbose", "7"}});
-    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.output, SessionOutput({""}));
 }
 
 TEST(VeltTesterStartUp, HelpNamesTheTableFilesAndTheEmulatorsVariables)
 {
-    TempFolder folder;
+    KrTempFolder folder;
     const TesterRun run = RunTester(folder, {"", {}, "", {"--help"}});
-    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
     for (const char* name : {"gamma_table.txt", "g1.6.txt", "g2.8.txt", "VELTDLL_STATE", "VELTDLL_JOURNAL",
                              "VELTDLL_COMPATIBLE", "VELTDLL_WRITE_STATUS"})
         EXPECT_NE(run.output.find(name), std::string::npos) << name;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "KrTestProcess.h"
 #include "TesterProcess.h"
 
 namespace {
@@ -23,14 +23,6 @@ const std::string kUploaded = "RGBLut Setting is Successfull";
 
 const char* const kGammaFileNames[] = {"g1.6.txt", "g1.8.txt", "g2.0.txt", "g2.2.txt",
                                        "g2.4.txt", "g2.6.txt", "g2.8.txt"};
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string LutCall(const std::vector<float>& curve, int mode, int answer)
 {
@@ -80,7 +72,7 @@ TEST(VeltTesterTableFiles, AreBuiltNextToTheProgramOneNumberPerLine)
                              {"g2.6.txt", 256, 2.6},         {"g2.8.txt", 256, 2.8}};
     for (const Curve& curve : kCurves) {
         SCOPED_TRACE(curve.name);
-        std::istringstream text(ReadText(ProgramFolder() + curve.name));
+        std::istringstream text(KrWithLfLineEnds(KrTempFolder::Read(ProgramFolder() + curve.name)));
         std::size_t i = 0;
         for (std::string line; std::getline(text, line); ++i) {
             const double expected = std::pow(static_cast<double>(i) / static_cast<double>(curve.count - 1), curve.gamma);
@@ -94,7 +86,7 @@ TEST(VeltTesterTableFiles, AreBuiltNextToTheProgramOneNumberPerLine)
 
 TEST(VeltTesterGammaUpload, SendsTheChosenFileToAllThreeChannelsOfItsMode)
 {
-    const std::vector<float> curve = ParseNumbers(ReadText(ProgramFolder() + "g2.2.txt"));
+    const std::vector<float> curve = ParseNumbers(KrTempFolder::Read(ProgramFolder() + "g2.2.txt"));
     ASSERT_EQ(curve.size(), 256u);
     const struct {
         int entry;
@@ -102,9 +94,9 @@ TEST(VeltTesterGammaUpload, SendsTheChosenFileToAllThreeChannelsOfItsMode)
     } kEntries[] = {{39, 4}, {40, 3}};
     for (const auto& upload : kEntries) {
         SCOPED_TRACE(upload.entry);
-        TempFolder folder;
+        KrTempFolder folder;
         const TesterRun run = RunTester(folder, {std::to_string(upload.entry) + "\n3\n0\n", {}, "", {}});
-        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(run.output, SessionOutput({kGammaPrompt + kUploaded, ""}));
         EXPECT_EQ(run.journal, SessionJournal({LutCall(curve, upload.mode, 1)}));
     }
@@ -112,10 +104,10 @@ TEST(VeltTesterGammaUpload, SendsTheChosenFileToAllThreeChannelsOfItsMode)
 
 TEST(VeltTesterGammaUpload, ReportsAFailedUpload)
 {
-    const std::vector<float> curve = ParseNumbers(ReadText(ProgramFolder() + "g1.6.txt"));
-    TempFolder folder;
+    const std::vector<float> curve = ParseNumbers(KrTempFolder::Read(ProgramFolder() + "g1.6.txt"));
+    KrTempFolder folder;
     const TesterRun run = RunTester(folder, {"39\n0\n0\n", {{"VELTDLL_LUT_STATUS", "7"}}, "", {}});
-    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.output, SessionOutput({kGammaPrompt + "RGBLut Setting is Failed", ""}));
     EXPECT_EQ(run.journal, SessionJournal({LutCall(curve, 4, 7)}));
 }
@@ -138,19 +130,19 @@ TEST(VeltTesterGammaUpload, EachChoiceReadsItsOwnFile)
         calls.push_back(LutCall(std::vector<float>(256, std::strtof(value.c_str(), nullptr)), 3, 1));
     }
     afterEachMenu.push_back("");
-    TempFolder folder;
+    KrTempFolder folder;
     const std::string program = InstallTesterCopy(folder, files);
     const TesterRun run = RunTester(folder, {input + "0\n", {}, program, {}});
-    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.output, SessionOutput(afterEachMenu));
     EXPECT_EQ(run.journal, SessionJournal(calls));
 }
 
 TEST(VeltTesterGammaUpload, ChoiceOutsideTheTableReadsNoFile)
 {
-    TempFolder folder;
+    KrTempFolder folder;
     const TesterRun run = RunTester(folder, {"39\n7\n40\n-1\n0\n", {}, "", {}});
-    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.output, SessionOutput({kGammaPrompt + "There is no gamma table for 7: choose 0 to 6\n",
                                          kGammaPrompt + "There is no gamma table for -1: choose 0 to 6\n", ""}));
     EXPECT_EQ(run.journal, SessionJournal({}));
@@ -188,13 +180,13 @@ class VeltTesterGammaFile : public ::testing::TestWithParam<GammaFileCase> {};
 TEST_P(VeltTesterGammaFile, UploadsOnlyACompleteCurve)
 {
     const GammaFileCase& file = GetParam();
-    TempFolder folder;
+    KrTempFolder folder;
     const std::string program = InstallTesterCopy(folder, file.files);
     const TesterRun run = RunTester(folder, {"39\n3\n0\n", {}, program, {}});
-    EXPECT_EQ(run.status, 0) << run.errors;
-    const std::string programFolder = std::filesystem::path(program).parent_path().string() + "/";
-    const std::string result =
-        file.problem.empty() ? kUploaded : "Cannot read 256 numbers from " + programFolder + file.problem + "\n";
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const std::string result = file.problem.empty()
+                                   ? kUploaded
+                                   : "Cannot read 256 numbers from " + NativeFolderOf(program) + file.problem + "\n";
     EXPECT_EQ(run.output, SessionOutput({kGammaPrompt + result, ""}));
     EXPECT_EQ(run.journal,
               SessionJournal(file.uploaded.empty() ? std::vector<std::string>{}
@@ -206,12 +198,16 @@ INSTANTIATE_TEST_SUITE_P(Layouts, VeltTesterGammaFile, ::testing::ValuesIn(kGamm
 
 TEST(VeltTesterGammaUpload, FileThatCannotBeReadIsReported)
 {
-    TempFolder folder;
+    KrTempFolder folder;
     const std::string program = InstallTesterCopy(folder, {});
-    const std::string folderInPlace = std::filesystem::path(program).parent_path().string() + "/g2.2.txt";
-    std::filesystem::create_directory(folderInPlace);  // opens, but yields no text
+    const std::string folderInPlace = NativeFolderOf(program) + "g2.2.txt";
+    std::filesystem::create_directory(std::filesystem::u8path(folderInPlace));  // opens, but yields no text
+    std::FILE* opened = std::fopen(folderInPlace.c_str(), "rb");
+    if (opened == nullptr)
+        GTEST_SKIP() << "a folder cannot be opened as a file here, and no other file opens but cannot be read";
+    std::fclose(opened);
     const TesterRun run = RunTester(folder, {"39\n3\n0\n", {}, program, {}});
-    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.output, SessionOutput({kGammaPrompt + "Cannot read 256 numbers from " + folderInPlace +
                                              ": the file cannot be read\n",
                                          ""}));
@@ -250,11 +246,11 @@ class VeltTesterTableCalibration : public ::testing::TestWithParam<TableCalibrat
 TEST_P(VeltTesterTableCalibration, SendsThreeCopiesOfTheCalibrationTable)
 {
     const TableCalibrationCase& calibration = GetParam();
-    const std::vector<float> table = ParseNumbers(ReadText(ProgramFolder() + "gamma_table.txt"));
+    const std::vector<float> table = ParseNumbers(KrTempFolder::Read(ProgramFolder() + "gamma_table.txt"));
     ASSERT_EQ(table.size(), 1024u);
-    TempFolder folder;
+    KrTempFolder folder;
     const TesterRun run = RunTester(folder, {calibration.input, calibration.environment, "", {}});
-    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
     std::vector<std::string> afterEachMenu = {calibration.afterCalibration};
     if (!calibration.ends)
         afterEachMenu.push_back("");
@@ -269,11 +265,11 @@ INSTANTIATE_TEST_SUITE_P(Answers, VeltTesterTableCalibration, ::testing::ValuesI
 
 TEST(VeltTesterTableCalibration, MissingTableCalibratesNothing)
 {
-    TempFolder folder;
+    KrTempFolder folder;
     const std::string program = InstallTesterCopy(folder, {{"g2.2.txt", NumberText(256, 1)}});
     const TesterRun run = RunTester(folder, {"38\n0\n", {}, program, {}});
-    EXPECT_EQ(run.status, 0) << run.errors;
-    const std::string path = std::filesystem::path(program).parent_path().string() + "/gamma_table.txt";
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const std::string path = NativeFolderOf(program) + "gamma_table.txt";
     EXPECT_EQ(run.output,
               SessionOutput({"Cannot read 1024 numbers from " + path + ": the file cannot be opened\n", ""}));
     EXPECT_EQ(run.journal, SessionJournal({}));
