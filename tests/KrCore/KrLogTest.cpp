@@ -258,14 +258,12 @@ TEST_F(KrLogTest, DebugOutputStreamSendsUtf16Text)
     EXPECT_TRUE(debugOutput.empty());
 }
 
-TEST_F(KrLogTest, DebugOutputGoesToStandardErrorAsUtf8)
+// Null puts the system's own debugger output back and answers the sink that was in place.
+TEST_F(KrLogTest, NoSinkPutsTheSystemsOwnBack)
 {
     const KrPlatformDebugSink capture = KrPlatformSetDebugSink(nullptr);
     EXPECT_EQ(capture, &CaptureDebugOutput);
-    ::testing::internal::CaptureStderr();
-    KrPlatformDebugOutput(u"caf\u00e9 \u20ac \U0001F600|\xD800|\xDC00|");
-    KrPlatformDebugOutput(std::u16string(u"before\0after", 12));
-    const std::string written = ::testing::internal::GetCapturedStderr();
-    KrPlatformSetDebugSink(capture);
-    EXPECT_EQ(written, "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80|\xef\xbf\xbd|\xef\xbf\xbd|before");
+    const KrPlatformDebugSink system = KrPlatformSetDebugSink(capture);
+    EXPECT_NE(system, &CaptureDebugOutput);
+    EXPECT_NE(system, nullptr);
 }

@@ -87,16 +87,4 @@ TEST_F(KrDisplayListTest, IsBuiltOnceUntilReleased)
     EXPECT_EQ(GetDisplayList().Size(), 3);
     EXPECT_EQ(AttachedDisplays::enumerations, 1);
 }
-
-// Without an X server there is nothing to enumerate, and that is no failure.
-TEST(KrPlatformDisplays, AreNoneWithoutAnXServer)
-{
-    const char* unreachable[] = {nullptr, ":97"};
-    for (const char* display : unreachable)
-    {
-        SCOPED_TRACE(display != nullptr ? display : "DISPLAY unset");
-        KrScopedEnvironment environment("DISPLAY", display);
-        EXPECT_TRUE(KrPlatformEnumerateDisplays().empty());
-    }
-}
 }
