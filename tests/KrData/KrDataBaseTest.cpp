@@ -2,6 +2,7 @@
 
 #include "../KrCore/KrExpectError.h"
 #include "../KrFiles/KrTempFolder.h"
+#include "../KrFiles/KrUnwritableFile.h"
 #include "KrPlatform/KrPlatform.h"
 #include "Krio/KrFileSpec.h"
 
@@ -365,29 +366,31 @@ TEST_F(KrDataBaseFiles, LoadReadsRawBytesAndMalformedFilesRaise)
     EXPECT_RAISES(db.Load(StateFileSpec()), KrErrFormatErr);
 }
 
-// The disk fills while the new text is written.
-std::FILE* CreateOnAFullDisk(const std::string& target, std::string& created)
+// Saving twice replaces the file that the first save made.
+TEST_F(KrDataBaseFiles, SavesAgainAndLoadsInAFolderNamedBeyondAscii)
 {
-    KrPlatformSetFileCreator(nullptr);
-    std::FILE* real = KrPlatformCreateFileBeside(target, created);
-    KrPlatformSetFileCreator(CreateOnAFullDisk);
-    if (real == nullptr)
-        return nullptr;
-    std::fclose(real);
-    return std::fopen("/dev/full", "wb");
+    const std::string folder = temp.Path("Kalibrierung-\xC3\xA4\xE2\x82\xAC");
+    std::filesystem::create_directory(std::filesystem::u8path(folder));
+    const KrFileSpec fileSpec((folder + "/MonitorSimulation.txt").c_str());
+    KrDataBase db;
+    db.Set("Left/_Brightness", "0.250000");
+    db.Save(fileSpec);
+    db.Set("Left/_Brightness", "0.500000");
+    db.Save(fileSpec);
+    KrDataBase loaded;
+    loaded.Load(fileSpec);
+    EXPECT_EQ(Text(loaded.GetString("Left/_Brightness", "")), "0.500000");
 }
 
 TEST_F(KrDataBaseFiles, ASaveThatFailsLeavesTheOldFileByteForByte)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
     const std::string old = "# prepared by hand\r\nDisplay0 = Left\nLeft = \n{\n  VeltPort = 0\n}\n";
     KrTempFolder::Write(temp.Path("MonitorSimulation.txt"), old);
     KrDataBase db;
     db.Load(StateFileSpec());
     db.Set("Left/_Brightness", "0.500000");
 
-    KrPlatformSetFileCreator(CreateOnAFullDisk);
+    KrPlatformSetFileCreator(KrCreateUnwritableFile);
     EXPECT_RAISES(db.Save(StateFileSpec()), KrErrFileWriteFailed);
     EXPECT_EQ(KrTempFolder::Read(temp.Path("MonitorSimulation.txt")), old);
     EXPECT_EQ(temp.Names(), std::set<std::string>{"MonitorSimulation.txt"});

@@ -3,6 +3,7 @@
 #include "../KrCore/KrExpectError.h"
 #include "KrPlatform/KrPlatform.h"
 #include "KrTempFolder.h"
+#include "KrUnwritableFile.h"
 #include "KrTestSystem.h"
 
 #include <gtest/gtest.h>
@@ -425,18 +426,6 @@ TEST_F(KrFileReplaceTest, ReplacesTheWholeFileAndKeepsItsPermissions)
     EXPECT_RAISES(KrFile::Replace(KrFileSpec(), "x"), KrErrFileInvalidDesc);
 }
 
-// The new file is made, but no byte can be written to it, as on a full disk.
-std::FILE* CreateUnwritable(const std::string& target, std::string& created)
-{
-    KrPlatformSetFileCreator(nullptr);
-    std::FILE* real = KrPlatformCreateFileBeside(target, created);
-    KrPlatformSetFileCreator(CreateUnwritable);
-    if (real == nullptr)
-        return nullptr;
-    std::fclose(real);
-    return KrPlatformOpenFile(created, "rb");
-}
-
 std::FILE* CreateNothing(const std::string&, std::string&)
 {
     errno = ENOSPC;
@@ -448,7 +437,7 @@ TEST_F(KrFileReplaceTest, AFailedReplaceLeavesTheOldFileByteForByte)
     const std::string old("old\r\ncontent\0kept", 17);
     KrTempFolder::Write(temp.Path("settings.txt"), old);
 
-    KrPlatformSetFileCreator(CreateUnwritable);
+    KrPlatformSetFileCreator(KrCreateUnwritableFile);
     EXPECT_RAISES(KrFile::Replace(Target(), "new content"), KrErrFileWriteFailed);
     EXPECT_EQ(KrTempFolder::Read(temp.Path("settings.txt")), old);
     EXPECT_EQ(temp.Names(), std::set<std::string>{"settings.txt"}); // the new file is gone
