@@ -2,10 +2,10 @@
 // uploads run as processes against the simulator and the emulated monitor, plus the demo.
 #include "KrHostCurveTrafo.h"
 #include "KrHostCurves.h"
+#include "KrHostTestProfile.h"
 #include "KrHostTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,22 +39,6 @@ double Square(double x) { return x * x; }
 double Dip(double x) { return x > 0.5 && x < 0.6 ? 0.2 : x; } // falls after level 127
 double Half(double x) { return x / 2; }
 
-// A profile with 'vcgt' curves of gammas 1.8, 2.2 and 1.0, or without the tag.
-void WriteProfile(const std::string& path, bool withCurves)
-{
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    ASSERT_NE(profile, nullptr);
-    cmsToneCurve* curves[3] = {cmsBuildGamma(nullptr, 1.8), cmsBuildGamma(nullptr, 2.2), cmsBuildGamma(nullptr, 1.0)};
-    if (withCurves)
-    {
-        EXPECT_TRUE(cmsWriteTag(profile, cmsSigVcgtTag, curves));
-    }
-    EXPECT_TRUE(cmsSaveProfileToFile(profile, path.c_str()));
-    cmsFreeToneCurveTriple(curves);
-    cmsCloseProfile(profile);
-}
-const double kProfileGammas[3] = {1.8, 2.2, 1.0};
-
 // The numbers of the first line whose first word is key, after its '=' (quotes dropped).
 std::vector<double> NumbersOf(const std::string& text, const std::string& key)
 {
@@ -84,16 +68,7 @@ void ExpectTable(const std::vector<double>& stored, const std::function<double(i
         ASSERT_NEAR(stored[size_t(i)], expected(i), tolerance) << "level " << i;
 }
 
-// KrHost in folder/subfolder with no display and the emulator's journal and state there.
-int RunHost(const KrTempFolder& folder, const std::string& subfolder, const std::string& arguments,
-            const std::string& environment = "")
-{
-    std::filesystem::create_directories(folder.Path(subfolder));
-    return RunInFolder(folder,
-                       "env -u DISPLAY -u VELTDLL_LUT_STATUS VELTDLL_JOURNAL=journal.txt VELTDLL_STATE=state.txt " +
-                           environment + " " + ShellQuoted(KR_HOST_PROGRAM) + " " + arguments,
-                       subfolder);
-}
+const char* const kNoProfiles = "this build reads no ICC profiles (no Little CMS)";
 
 std::string ReadIn(const KrTempFolder& folder, const std::string& subfolder, const std::string& name)
 {
@@ -158,9 +133,11 @@ TEST(KrHostCurves, NamesTheFileAndTheFaultOfABadTable)
 
 TEST(KrHostCurves, ReadsTheCalibrationCurvesOfAProfile)
 {
+    if (!KrHostReadsProfiles())
+        GTEST_SKIP() << kNoProfiles;
     KrTempFolder folder;
     const std::string path = folder.Path("display.icc");
-    WriteProfile(path, true);
+    WriteTestProfile(path, true);
     const KrHostTables tables = KrReadProfileCurves(path);
     for (int channel = 0; channel < 3; ++channel)
         for (int i = 0; i < kHostLevels; ++i)
@@ -169,9 +146,11 @@ TEST(KrHostCurves, ReadsTheCalibrationCurvesOfAProfile)
 
 TEST(KrHostCurves, NamesTheProfileThatCannotServe)
 {
+    if (!KrHostReadsProfiles())
+        GTEST_SKIP() << kNoProfiles;
     KrTempFolder folder;
     const std::string plain = folder.Path("plain.icc");
-    WriteProfile(plain, false);
+    WriteTestProfile(plain, false);
     const std::string text = folder.Path("text.icc");
     KrTempFolder::Write(text, "not a profile\n");
     const struct
@@ -193,6 +172,28 @@ TEST(KrHostCurves, NamesTheProfileThatCannotServe)
         catch (const KrHostInputError& error)
         {
             EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+}
+
+TEST(KrHostCurves, RefusesEveryProfileWhereItReadsNone)
+{
+    if (KrHostReadsProfiles())
+        GTEST_SKIP() << "this build reads ICC profiles";
+    KrTempFolder folder;
+    const std::string path = folder.Path("display.icc");
+    KrTempFolder::Write(path, "whatever the file holds\n");
+    for (const std::string& profile : {path, folder.Path("missing.icc")})
+    {
+        try
+        {
+            KrReadProfileCurves(profile);
+            ADD_FAILURE() << profile;
+        }
+        catch (const KrHostInputError& error)
+        {
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot read the ICC profile " + profile + ": this KrHost was built without Little CMS");
         }
     }
 }
@@ -269,68 +270,82 @@ void PrepareSimulator(const KrTempFolder& folder, const std::string& subfolder)
                                folder.Path(subfolder + "/MonitorSimulation.txt"));
 }
 
-TEST(KrHostSimulatorUpload, StoresTheRequestedTablesInTheStateFile)
+struct SimulatorUploadCase
 {
+    const char* what;
+    std::string arguments;
+    std::string title;
+    std::function<double(int)> expected[3];
+    double tolerance;
+    bool needsProfiles;
+};
+
+void PrintTo(const SimulatorUploadCase& c, std::ostream* os) { *os << c.what; }
+
+const SimulatorUploadCase kSimulatorUploads[] = {
+    {"gamma", "gamma 2.2", "Calibration for gamma 2.2",
+     {[](int i) { return std::pow(Level(i), 2.2); }, [](int i) { return std::pow(Level(i), 2.2); },
+      [](int i) { return std::pow(Level(i), 2.2); }},
+     1e-6, false},
+    {"table", "table ../table.txt", "Calibration table ../table.txt",
+     {[](int i) { return Level(i); }, [](int i) { return Level(i) * Level(i); },
+      [](int i) { return i >= 128 && i <= 152 ? Level(127) : Level(i); }},
+     1e-6, false},
+    {"profile", "profile ../display.icc", "Calibration of profile ../display.icc",
+     {[](int i) { return std::pow(Level(i), kProfileGammas[0]); }, [](int i) { return std::pow(Level(i), kProfileGammas[1]); },
+      [](int i) { return std::pow(Level(i), kProfileGammas[2]); }},
+     1e-3, true},
+};
+
+class KrHostSimulatorUpload : public ::testing::TestWithParam<SimulatorUploadCase>
+{
+};
+
+TEST_P(KrHostSimulatorUpload, StoresTheRequestedTablesInTheStateFile)
+{
+    const SimulatorUploadCase& c = GetParam();
+    if (c.needsProfiles && !KrHostReadsProfiles())
+        GTEST_SKIP() << kNoProfiles;
     KrTempFolder folder;
     KrTempFolder::Write(folder.Path("table.txt"), TableText(Identity, Square, Dip));
-    WriteProfile(folder.Path("display.icc"), true);
-    const std::function<double(int)> dip = [](int i) { return i >= 128 && i <= 152 ? Level(127) : Level(i); };
-    const struct
-    {
-        const char* what;
-        std::string arguments;
-        std::string title;
-        std::function<double(int)> expected[3];
-        double tolerance;
-    } cases[] = {
-        {"gamma", "gamma 2.2", "Calibration for gamma 2.2",
-         {[](int i) { return std::pow(Level(i), 2.2); }, [](int i) { return std::pow(Level(i), 2.2); },
-          [](int i) { return std::pow(Level(i), 2.2); }},
-         1e-6},
-        {"table", "table ../table.txt", "Calibration table ../table.txt",
-         {[](int i) { return Level(i); }, [](int i) { return Level(i) * Level(i); }, dip},
-         1e-6},
-        {"profile", "profile ../display.icc", "Calibration of profile ../display.icc",
-         {[](int i) { return std::pow(Level(i), 1.8); }, [](int i) { return std::pow(Level(i), 2.2); },
-          [](int i) { return Level(i); }},
-         1e-3},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        PrepareSimulator(folder, c.what);
-        ASSERT_EQ(RunHost(folder, c.what,
-                          "--class KrVeltSimulatorDevice --plot plot.svg connect 0 brightness 0.5 " + c.arguments),
-                  0)
-            << ReadIn(folder, c.what, "err.txt");
-        const std::string state = ReadIn(folder, c.what, "MonitorSimulation.txt");
-        const char* const keys[] = {"_RLUT", "_GLUT", "_BLUT"};
-        for (int channel = 0; channel < 3; ++channel)
-            ExpectTable(NumbersOf(state, keys[channel]), c.expected[channel], c.tolerance);
-        EXPECT_EQ(NumbersOf(state, "_Brightness"), std::vector<double>{0.5});
-        EXPECT_EQ(ReadIn(folder, c.what, "err.txt"), "");
-        EXPECT_EQ(ReadIn(folder, c.what, "journal.txt"), ""); // the simulator never calls the SDK
+    if (c.needsProfiles)
+        WriteTestProfile(folder.Path("display.icc"), true);
+    PrepareSimulator(folder, c.what);
+    const HostRun run =
+        RunHost(folder, c.what, Words("--class KrVeltSimulatorDevice --plot plot.svg connect 0 brightness 0.5 " + c.arguments));
+    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.err);
+    const std::string state = ReadIn(folder, c.what, "MonitorSimulation.txt");
+    const char* const keys[] = {"_RLUT", "_GLUT", "_BLUT"};
+    for (int channel = 0; channel < 3; ++channel)
+        ExpectTable(NumbersOf(state, keys[channel]), c.expected[channel], c.tolerance);
+    EXPECT_EQ(NumbersOf(state, "_Brightness"), std::vector<double>{0.5});
+    EXPECT_EQ(run.err, Lines{});
+    EXPECT_EQ(ReadIn(folder, c.what, "journal.txt"), ""); // the simulator never calls the SDK
 
-        const std::string plot = ReadIn(folder, c.what, "plot.svg");
-        EXPECT_EQ(plot.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
-        EXPECT_NE(plot.find(">" + c.title + "</text>"), std::string::npos);
-        for (const char* colour : {"red", "green", "blue"})
-            EXPECT_NE(plot.find("<polyline fill=\"none\" stroke=\"" + std::string(colour) + "\" points=\""),
-                      std::string::npos);
-        EXPECT_EQ(plot.substr(plot.size() - 7), "</svg>\n");
-    }
+    const std::string plot = KrWithLfLineEnds(ReadIn(folder, c.what, "plot.svg")); // a text file, CR LF on Windows
+    EXPECT_EQ(plot.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+    EXPECT_NE(plot.find(">" + c.title + "</text>"), std::string::npos);
+    for (const char* colour : {"red", "green", "blue"})
+        EXPECT_NE(plot.find("<polyline fill=\"none\" stroke=\"" + std::string(colour) + "\" points=\""),
+                  std::string::npos);
+    EXPECT_EQ(plot.substr(plot.size() - 7), "</svg>\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, KrHostSimulatorUpload, ::testing::ValuesIn(kSimulatorUploads),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // One upload on the emulated monitor: the tables land in its state, raised to the device's
 // base gamma of 2. This run waits the monitor's three seconds.
 TEST(KrHostDeviceUpload, LoadsAProfileIntoTheEmulatedMonitor)
 {
+    if (!KrHostReadsProfiles())
+        GTEST_SKIP() << kNoProfiles;
     KrTempFolder folder;
-    WriteProfile(folder.Path("display.icc"), true);
-    ASSERT_EQ(RunHost(folder, "run", "connect 0 profile ../display.icc"), 0) << ReadIn(folder, "run", "err.txt");
-    EXPECT_EQ(ReadIn(folder, "run", "out.txt"),
-              "Module KrVeltDevice (KrMonitorDevice)\nModule KrVeltSimulatorDevice (KrMonitorDevice)\n"
-              "Connected to display 0\nProfile ../display.icc uploaded\n");
+    WriteTestProfile(folder.Path("display.icc"), true);
+    const HostRun run = RunHost(folder, "run", {"connect", "0", "profile", "../display.icc"});
+    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.err);
+    EXPECT_EQ(run.out, (Lines{"Module KrVeltDevice (KrMonitorDevice)", "Module KrVeltSimulatorDevice (KrMonitorDevice)",
+                              "Connected to display 0", "Profile ../display.icc uploaded"}));
     const std::string state = ReadIn(folder, "run", "state.txt");
     const char* const keys[] = {"0.lut.4.red", "0.lut.4.green", "0.lut.4.blue"};
     for (int channel = 0; channel < 3; ++channel)
@@ -361,22 +376,24 @@ TEST(KrHostBadInput, FailsPlainlyAndLeavesTheFilesAlone)
         {"a short table", defaults.c_str(), "--class KrVeltSimulatorDevice connect 0 table MonitorSimulation.txt",
          "KrHost: MonitorSimulation.txt, line 1: not a number from 0 to 1: Display0"},
         {"a profile without curves", defaults.c_str(), "connect 0 profile ../plain.icc",
-         "KrHost: the ICC profile ../plain.icc has no calibration curves (no 'vcgt' tag)"},
+         KrHostReadsProfiles() ? "KrHost: the ICC profile ../plain.icc has no calibration curves (no 'vcgt' tag)"
+                               : "KrHost: cannot read the ICC profile ../plain.icc: this KrHost was built without Little CMS"},
         {"a plot without an upload", defaults.c_str(), "--plot plot.svg connect 0",
          "KrHost: no plot plot.svg: no upload that can be plotted"},
     };
     KrTempFolder folder;
-    WriteProfile(folder.Path("plain.icc"), false);
+    if (KrHostReadsProfiles())
+        WriteTestProfile(folder.Path("plain.icc"), false);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         std::filesystem::create_directories(folder.Path(c.what));
         if (c.state != nullptr)
             KrTempFolder::Write(folder.Path(std::string(c.what) + "/MonitorSimulation.txt"), c.state);
-        EXPECT_EQ(RunHost(folder, c.what, c.arguments), 1);
-        const Lines err = SplitLines(ReadIn(folder, c.what, "err.txt"));
-        ASSERT_EQ(err.size(), 1u);
-        EXPECT_EQ(err[0].rfind(c.error, 0), 0u) << err[0];
+        const HostRun run = RunHost(folder, c.what, Words(c.arguments));
+        EXPECT_EQ(run.exitCode, 1);
+        ASSERT_EQ(run.err.size(), 1u);
+        EXPECT_EQ(run.err[0].rfind(c.error, 0), 0u) << run.err[0];
         EXPECT_EQ(ReadIn(folder, c.what, "journal.txt").find("Set_RGB_LUT"), std::string::npos);
         if (c.state != nullptr && c.state != defaults.c_str())
         {
@@ -390,13 +407,15 @@ TEST(KrHostBadInput, FailsPlainlyAndLeavesTheFilesAlone)
 // It waits the emulated monitor's three seconds once.
 TEST(KrHostDemo, RunsBothCalibrations)
 {
+    if (!KrRunsShellScripts())
+        GTEST_SKIP() << "the demo is a bash script";
     KrTempFolder folder;
     const std::string build = std::filesystem::path(KR_HOST_PROGRAM).parent_path().parent_path().string();
-    ASSERT_EQ(RunInFolder(folder, "TMPDIR=" + ShellQuoted(folder.Path()) + " KR_DEMO_BUILD=" + ShellQuoted(build) + " " +
-                                      ShellQuoted(KR_SOURCE_DIR "/scripts/demo")),
-              0)
-        << KrTempFolder::Read(folder.Path("err.txt"));
-    const Lines out = SplitLines(KrTempFolder::Read(folder.Path("out.txt")));
+    const KrProcessResult demo =
+        KrRunProcess({KR_SOURCE_DIR "/scripts/demo", {}, {{"TMPDIR", folder.Path()}, {"KR_DEMO_BUILD", build}},
+                      folder.Path(), "", 120});
+    ASSERT_EQ(demo.exitCode, 0) << demo.errors;
+    const Lines out = SplitLines(demo.output);
     const auto has = [&](const std::string& line) { return std::find(out.begin(), out.end(), line) != out.end(); };
     for (const char* line : {"_RLUT first 0.000000 last 1.000000", "_GLUT first 0.000000 last 1.000000",
                              "_BLUT first 0.000000 last 1.000000", "Plot written to simulator-gamma-2.2.svg",
@@ -407,7 +426,7 @@ TEST(KrHostDemo, RunsBothCalibrations)
     for (const std::string& line : out)
         uploaded = uploaded || (line.rfind("Set_RGB_LUT([0 ", 0) == 0 && line.find("], 4) -> 1") != std::string::npos);
     EXPECT_TRUE(uploaded);
-    EXPECT_EQ(KrTempFolder::Read(folder.Path("err.txt")), "");
+    EXPECT_EQ(demo.errors, "");
 
     // The demo keeps its folder and says where it is.
     std::string work;

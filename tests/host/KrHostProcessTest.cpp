@@ -9,33 +9,19 @@
 
 namespace
 {
-struct HostRun
+// A run of KrHost with the files it leaves: the monitor's journal, and log.txt when written.
+struct HostFilesRun : HostRun
 {
-    int status = -1;
-    Lines out;
-    Lines err;
     Lines journal;
-    Lines log; // the file log.txt, when the run wrote one
+    Lines log;
 };
 
-// Runs KrHost in a subfolder of its own, with the monitor's state and journal there and no
-// X display; environment holds further NAME=value words.
-HostRun RunHost(const KrTempFolder& folder, const std::string& subfolder, const std::vector<std::string>& arguments,
-                const std::vector<std::string>& environment = {})
+HostFilesRun RunHostWithFiles(const KrTempFolder& folder, const std::string& subfolder,
+                              const std::vector<std::string>& arguments,
+                              const std::vector<KrEnvironmentChange>& environment = {})
 {
-    std::filesystem::create_directory(folder.Path(subfolder));
-    std::string command = "env -u DISPLAY -u VELTDLL_COMPATIBLE -u VELTDLL_MONITOR_TYPE -u VELTDLL_LUT_STATUS "
-                          "VELTDLL_JOURNAL=journal.txt VELTDLL_STATE=state.txt";
-    for (const std::string& setting : environment)
-        command += " " + ShellQuoted(setting);
-    command += " " + ShellQuoted(KR_HOST_PROGRAM);
-    for (const std::string& argument : arguments)
-        command += " " + ShellQuoted(argument);
-    HostRun run;
-    run.status = RunInFolder(folder, command, subfolder);
+    HostFilesRun run{RunHost(folder, subfolder, arguments, environment), {}, {}};
     const auto read = [&](const char* name) { return SplitLines(KrTempFolder::Read(folder.Path(subfolder + "/" + name))); };
-    run.out = read("out.txt");
-    run.err = read("err.txt");
     run.journal = read("journal.txt");
     run.log = read("log.txt");
     return run;
@@ -126,8 +112,8 @@ TEST(KrHostProcess, RunsACalibrationSessionsOperations)
         SCOPED_TRACE(c.what);
         std::vector<std::string> arguments = {"--log", "log.txt", "--verbose"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const HostRun result = RunHost(folder, std::to_string(run++), arguments);
-        EXPECT_EQ(result.status, 0);
+        const HostFilesRun result = RunHostWithFiles(folder, std::to_string(run++), arguments);
+        EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, Lines{});
         EXPECT_EQ(result.journal, c.journal);
@@ -156,8 +142,8 @@ TEST(KrHostProcess, ShowsTheLogAndProgressOnlyWhenVerbose)
     int run = 0;
     for (const auto& c : cases)
     {
-        const HostRun result = RunHost(folder, std::to_string(run++), c.arguments);
-        EXPECT_EQ(result.status, 0);
+        const HostFilesRun result = RunHostWithFiles(folder, std::to_string(run++), c.arguments);
+        EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, c.err);
     }
@@ -167,8 +153,8 @@ struct FailureCase
 {
     const char* what;
     std::vector<std::string> arguments;
-    std::vector<std::string> environment;
-    int status;
+    std::vector<KrEnvironmentChange> environment;
+    int exitCode;
     Lines out;
     std::string error;    // the first line of standard error starts with it
     Lines journal;
@@ -178,7 +164,7 @@ struct FailureCase
 TEST(KrHostProcess, SaysClearlyWhatFailed)
 {
     const FailureCase cases[] = {
-        {"a connect that fails", {"--log", "log.txt", "connect", "0", "show"}, {"VELTDLL_COMPATIBLE=0"}, 1, {kModuleLine, kSimulatorModuleLine},
+        {"a connect that fails", {"--log", "log.txt", "connect", "0", "show"}, {{"VELTDLL_COMPATIBLE", "0"}}, 1, {kModuleLine, kSimulatorModuleLine},
          "KrHost: display 0 did not connect (answer 66)", {"CheckCompatibleSystem() -> 0"},
          {"Velt: CheckCompatibleSystem -> false", kDisconnect, kDisconnect}},
         {"an unknown class", {"--class", "KrNoSuchDevice", "connect", "0"}, {}, 1, {kModuleLine, kSimulatorModuleLine},
@@ -188,7 +174,7 @@ TEST(KrHostProcess, SaysClearlyWhatFailed)
         {"a log that cannot be written", {"--log", "missing/log.txt", "connect", "0"}, {}, 1, {kModuleLine, kSimulatorModuleLine},
          "KrHost: cannot write the log missing/log.txt: ", {}, {}},
         {"an error raised by the device", {"--log", "log.txt", "gamma", "2.2", "show"},
-         {"VELTDLL_LUT_STATUS=7", "VELTDLL_JOURNAL=upload.txt"}, 1, {kModuleLine, kSimulatorModuleLine},
+         {{"VELTDLL_LUT_STATUS", "7"}, {"VELTDLL_JOURNAL", "upload.txt"}}, 1, {kModuleLine, kSimulatorModuleLine},
          "KrHost: gamma failed: error 7 VeltSDK=7 (VeltDevice.cpp, line ", {}, {kDisconnect, kDisconnect}},
         {"a value that is no number", {"--log", "log.txt", "brightness", "bright"}, {}, 1, {kModuleLine, kSimulatorModuleLine},
          "KrHost: not a number: bright", {}, {kDisconnect, kDisconnect}},
@@ -200,8 +186,8 @@ TEST(KrHostProcess, SaysClearlyWhatFailed)
     for (const FailureCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const HostRun result = RunHost(folder, std::to_string(run++), c.arguments, c.environment);
-        EXPECT_EQ(result.status, c.status);
+        const HostFilesRun result = RunHostWithFiles(folder, std::to_string(run++), c.arguments, c.environment);
+        EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.out, c.out);
         ASSERT_FALSE(result.err.empty());
         EXPECT_EQ(result.err[0].rfind(c.error, 0), 0u) << result.err[0];
@@ -214,8 +200,8 @@ TEST(KrHostProcess, SaysClearlyWhatFailed)
 TEST(KrHostProcess, ExplainsItselfOnRequest)
 {
     KrTempFolder folder;
-    const HostRun run = RunHost(folder, "help", {"--help"});
-    EXPECT_EQ(run.status, 0);
+    const HostFilesRun run = RunHostWithFiles(folder, "help", {"--help"});
+    EXPECT_EQ(run.exitCode, 0);
     ASSERT_FALSE(run.out.empty());
     EXPECT_EQ(run.out[0], "Usage: KrHost [--plugin PATH] [--log FILE] [--class NAME] [--verbose] [--plot FILE.svg] "
                           "[OPERATION...]");

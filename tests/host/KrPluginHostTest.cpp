@@ -1,6 +1,7 @@
 // The plug-in as a host meets it: loaded with dlopen and driven only through the host's own
 // declarations of the shared tables. Calls that land on the right operation prove the order.
 #include "KrHostTestSupport.h"
+#include "KrTestBinary.h"
 #include "KrPluginInterface.h"
 
 #include <gtest/gtest.h>
@@ -121,12 +122,7 @@ private:
 
 TEST(PluginLibrary, ExportsExactlyRegisterModulesAndInitPlugin)
 {
-    KrTempFolder folder;
-    ASSERT_EQ(RunInFolder(folder, "nm -D --defined-only " + ShellQuoted(KR_PLUGIN_LIBRARY)), 0);
-    std::set<std::string> exported;
-    for (const std::string& line : SplitLines(KrTempFolder::Read(folder.Path("out.txt"))))
-        exported.insert(line.substr(line.find_last_of(' ') + 1));
-    EXPECT_EQ(exported, (std::set<std::string>{"InitPlugin", "RegisterModules"}));
+    EXPECT_EQ(KrExportedSymbols(KR_PLUGIN_LIBRARY), (std::set<std::string>{"InitPlugin", "RegisterModules"}));
 }
 
 TEST_F(PluginHostTest, RegisterModulesOffersKrVeltDeviceThenTheSimulatorAndNothingForANullCallback)

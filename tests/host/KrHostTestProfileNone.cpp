@@ -1,0 +1,9 @@
+// A build without Little CMS makes no profiles; the tests that need them are skipped there.
+#include "KrHostTestProfile.h"
+
+#include <gtest/gtest.h>
+
+void WriteTestProfile(const std::string& path, bool)
+{
+    ADD_FAILURE() << "cannot make " << path << ": no Little CMS in this build, the test should have been skipped";
+}
