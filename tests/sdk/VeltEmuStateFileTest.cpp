@@ -1,5 +1,6 @@
 // The state file: persistence between processes, its format, damaged files and files that cannot
 // be read or written.
+#include "KrTestProcess.h"
 #include "KrTestSystem.h"
 #include <algorithm>
 #include <cfloat>
@@ -108,8 +109,8 @@ TEST_F(EmuStateFileTest, FilesInAFolderWithANonAsciiNameAreUsed) {
 TEST_F(EmuStateFileTest, AnotherRealProcessSharesTheStateFile) {
   UseStateFile();
   ASSERT_EQ(SetBrightness(42), 1);
-  const std::string command = std::string("\"") + VELT_EMU_CHILD + "\"";
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  const KrProcessResult child = KrRunProcess({VELT_EMU_CHILD, {}, {}, "", "", 60});
+  EXPECT_EQ(child.exitCode, 0) << child.errors;
   EXPECT_EQ(GetContrast(), 33);
 }
 
