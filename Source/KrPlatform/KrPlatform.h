@@ -10,11 +10,12 @@
 // Full path of the running program, as the system reports it (UTF-8). Empty when unknown.
 std::string KrPlatformProgramPath();
 
-// The separator between a folder and a file name in native paths.
+// The separator between a folder and a file name in native paths: '/' on Linux, '\\' on Windows.
 char KrPlatformPathSeparator();
 
-// Sends UTF-16 text to the debugger output. Linux has no debugger channel: there the text goes
-// to standard error as UTF-8 (a surrogate pair as one character, a lone surrogate as U+FFFD).
+// Sends UTF-16 text, up to its first zero unit, to the debugger output (OutputDebugStringW on
+// Windows). Linux has no debugger channel: there the text goes to standard error as UTF-8 (a
+// surrogate pair as one character, a lone surrogate as U+FFFD).
 void KrPlatformDebugOutput(const std::u16string& text);
 
 // Where debugger output goes, replaceable so that tests can capture it. Setting null restores
@@ -29,7 +30,8 @@ KrPlatformDebugSink KrPlatformSetDebugSink(KrPlatformDebugSink sink);
 bool KrPlatformSpecialFolder(int folderKind, std::string& folder);
 
 // Opens a file by its UTF-8 path with a C library mode ("rb", "r+", ...), leaving other
-// processes free to read and write it too. Null, with errno set, on failure.
+// processes free to read and write it too. Null, with errno set, on failure; on Windows a path
+// that does not fit MAX_PATH fails with ENAMETOOLONG instead of being cut.
 std::FILE* KrPlatformOpenFile(const std::string& path, const char* mode);
 
 // Creates a new, empty file in the folder of target, under a name no file has yet, open for
@@ -78,9 +80,10 @@ struct KrPlatformDisplay
     bool isPrimary = false;
 };
 
-// The displays attached, in the system's order. Linux: the active monitors of the X server
-// that DISPLAY names, through XRandR. libX11 and libXrandr are loaded only for the query, so
-// without them, or without a reachable X server, there are simply no displays.
+// The displays attached, in the system's order. Windows: the desktop's monitors
+// (EnumDisplayMonitors). Linux: the active monitors of the X server that DISPLAY names, through
+// XRandR; libX11 and libXrandr are loaded only for the query, so without them, or without a
+// reachable X server, there are simply no displays.
 std::vector<KrPlatformDisplay> KrPlatformEnumerateDisplays();
 
 // Where displays come from, replaceable so that tests can attach displays. Setting null
