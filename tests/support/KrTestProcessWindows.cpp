@@ -1,4 +1,5 @@
 #include "KrTestProcess.h"
+#include "KrTestWindowsText.h"
 
 #include <windows.h>
 
@@ -11,24 +12,6 @@
 
 namespace
 {
-std::wstring Wide(const std::string& text)
-{
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(length), L'\0');
-    if (length > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &wide[0], length);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& wide)
-{
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(size_t(length), '\0');
-    if (length > 0)
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &text[0], length, nullptr, nullptr);
-    return text;
-}
-
 // A temporary file that becomes one of the child's standard streams: inheritable, and gone
 // when the last handle to it closes.
 class StreamFile
@@ -122,12 +105,12 @@ std::wstring EnvironmentBlock(const std::vector<KrEnvironmentChange>& changes)
     FreeEnvironmentStringsW(block);
     for (const auto& [name, value] : changes)
     {
-        const std::wstring wideName = Wide(name);
+        const std::wstring wideName = KrTestWide(name);
         entries.erase(std::remove_if(entries.begin(), entries.end(),
                                      [&](const std::wstring& entry) { return SameName(NameOf(entry), wideName); }),
                       entries.end());
         if (value)
-            entries.push_back(wideName + L"=" + Wide(*value));
+            entries.push_back(wideName + L"=" + KrTestWide(*value));
     }
     std::stable_sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
         return _wcsicmp(NameOf(a).c_str(), NameOf(b).c_str()) < 0;
@@ -141,11 +124,11 @@ std::wstring EnvironmentBlock(const std::vector<KrEnvironmentChange>& changes)
 
 KrProcessResult KrRunProcess(const KrProcessLaunch& launch)
 {
-    std::wstring commandLine = QuotedArgument(Wide(launch.program));
+    std::wstring commandLine = QuotedArgument(KrTestWide(launch.program));
     for (const std::string& argument : launch.arguments)
-        commandLine += L" " + QuotedArgument(Wide(argument));
+        commandLine += L" " + QuotedArgument(KrTestWide(argument));
     std::wstring environment = EnvironmentBlock(launch.environment);
-    const std::wstring folder = Wide(launch.folder);
+    const std::wstring folder = KrTestWide(launch.folder);
     const StreamFile input, output, errors;
     input.Fill(launch.input);
 
@@ -186,7 +169,7 @@ KrEnvironmentChange KrLibraryFolderFirst(const std::string& folder)
     const wchar_t* const current = _wgetenv(L"PATH");
     std::string path = folder;
     std::replace(path.begin(), path.end(), '/', '\\');
-    return {"PATH", current != nullptr && *current != L'\0' ? path + ";" + Narrow(current) : path};
+    return {"PATH", current != nullptr && *current != L'\0' ? path + ";" + KrTestNarrow(current) : path};
 }
 
 bool KrRunsShellScripts()
