@@ -179,6 +179,9 @@ TEST(KrHostProcess, SaysClearlyWhatFailed)
         {"a value that is no number", {"--log", "log.txt", "brightness", "bright"}, {}, 1, {kModuleLine, kSimulatorModuleLine},
          "KrHost: not a number: bright", {}, {kDisconnect, kDisconnect}},
         {"an unknown operation", {"connect", "0", "frobnicate"}, {}, 2, {}, "KrHost: unknown operation: frobnicate", {}, {}},
+        // Blanks, quotes and backslashes reach the program as one argument, as typed.
+        {"an operation of awkward characters", {"a \"b\" c\\\" d\\"}, {}, 2, {},
+         "KrHost: unknown operation: a \"b\" c\\\" d\\", {}, {}},
         {"a missing argument", {"setting", "SetOSDLock"}, {}, 2, {}, "KrHost: missing value after setting", {}, {}},
     };
     KrTempFolder folder;
