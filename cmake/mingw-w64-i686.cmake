@@ -19,9 +19,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 
-# The GCC runtime and winpthread go inside every DLL and program, so they need nothing but
-# Windows' own DLLs and VeltDLL.dll.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+# The C++ library goes inside every DLL and program. GCC's unwinder does not: on 32-bit Windows
+# each static copy knows only its own module's frames, so a KrError thrown in the plug-in could
+# not reach a catch in its host. All modules share libgcc_s_dw2-1.dll instead, which the build
+# puts beside them (cmake/MinGWRuntime.cmake).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-shared-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-shared-libgcc -static-libstdc++")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Programs run at build time and the tests run under Wine, in the checkout's prefix.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine)
