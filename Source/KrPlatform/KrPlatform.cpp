@@ -1,5 +1,5 @@
-// The replaceable pieces of the platform layer: the system's own unless a test put another in
-// place.
+// The replaceable pieces of the platform layer (the system's own unless a test put another in
+// place) and the lookup of folder kinds.
 #include "KrPlatform/KrPlatform.h"
 
 #include "KrPlatform/KrPlatformSystem.h"
@@ -71,4 +71,12 @@ std::vector<KrPlatformDisplay> KrPlatformEnumerateDisplays()
 KrPlatformDisplayEnumerator KrPlatformSetDisplayEnumerator(KrPlatformDisplayEnumerator enumerator)
 {
     return ReplaceHook(displayEnumerator, enumerator, KrSystemDisplays);
+}
+
+bool KrPlatformSpecialFolder(int folderKind, std::string& folder)
+{
+    if (folderKind < 0 || folderKind >= kKrFolderKinds || kKrSystemFolders[folderKind] == nullptr)
+        return false;
+    folder = kKrSystemFolders[folderKind]();
+    return true;
 }

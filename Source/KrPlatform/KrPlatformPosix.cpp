@@ -189,9 +189,10 @@ std::string LibraryFolder()
 {
     return "/usr/lib";
 }
+}
 
 // Folder kinds, what they stand for and where they lead here. Null: not supported.
-std::string (*const kFolderOfKind[])() = {
+const KrSystemFolderFinder kKrSystemFolders[kKrFolderKinds] = {
     NoFolder,              //  0 none: the name stays as it is
     ColorProfileFolder,    //  1 colour profiles of the system: /usr/share/color/icc
     ColorProfileFolder,    //  2 same as 1
@@ -214,9 +215,6 @@ std::string (*const kFolderOfKind[])() = {
     LibraryFolder,         // 16 the system's own libraries: /usr/lib
     SystemFolder,          // 17 the system's own folder: /etc
 };
-
-const int kFolderKinds = sizeof kFolderOfKind / sizeof kFolderOfKind[0];
-}
 
 FILE* KrSystemCreateFileBeside(const std::string& target, std::string& created)
 {
@@ -249,14 +247,6 @@ FILE* KrSystemCreateFileBeside(const std::string& target, std::string& created)
         return file;
     }
     return nullptr; // errno is still EEXIST
-}
-
-bool KrPlatformSpecialFolder(int folderKind, std::string& folder)
-{
-    if (folderKind < 0 || folderKind >= kFolderKinds || kFolderOfKind[folderKind] == nullptr)
-        return false;
-    folder = kFolderOfKind[folderKind]();
-    return true;
 }
 
 FILE* KrPlatformOpenFile(const std::string& path, const char* mode)

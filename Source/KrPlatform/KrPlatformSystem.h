@@ -9,3 +9,9 @@ std::FILE* KrSystemCreateFileBeside(const std::string& target, std::string& crea
 int64_t KrSystemMilliseconds();
 void KrSystemSleep(int64_t milliseconds);
 std::vector<KrPlatformDisplay> KrSystemDisplays();
+
+// Where each folder kind leads (what the kinds stand for is the table in each platform's file);
+// null for a kind that is not supported.
+using KrSystemFolderFinder = std::string (*)();
+constexpr int kKrFolderKinds = 18;
+extern const KrSystemFolderFinder kKrSystemFolders[kKrFolderKinds];

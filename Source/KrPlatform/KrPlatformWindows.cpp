@@ -215,9 +215,10 @@ std::string ProgramsFolder()
 {
     return ShellFolder(CSIDL_PROGRAM_FILES);
 }
+}
 
 // Folder kinds, what they stand for and where they lead here. Null: not supported.
-std::string (*const kFolderOfKind[])() = {
+const KrSystemFolderFinder kKrSystemFolders[kKrFolderKinds] = {
     NoFolder,              //  0 none: the name stays as it is
     ColorProfileFolder,    //  1 colour profiles of the system: GetColorDirectoryW
     ColorProfileFolder,    //  2 same as 1
@@ -237,17 +238,6 @@ std::string (*const kFolderOfKind[])() = {
     SystemFolder,          // 16 the system's own libraries: GetSystemDirectoryW
     WindowsFolder,         // 17 the system's own folder: GetWindowsDirectoryW
 };
-
-const int kFolderKinds = sizeof kFolderOfKind / sizeof kFolderOfKind[0];
-}
-
-bool KrPlatformSpecialFolder(int folderKind, std::string& folder)
-{
-    if (folderKind < 0 || folderKind >= kFolderKinds || kFolderOfKind[folderKind] == nullptr)
-        return false;
-    folder = kFolderOfKind[folderKind]();
-    return true;
-}
 
 FILE* KrPlatformOpenFile(const std::string& path, const char* mode)
 {
