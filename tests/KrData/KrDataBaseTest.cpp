@@ -1,7 +1,7 @@
 #include "KrData/KrDataBase.h"
 
 #include "../KrCore/KrExpectError.h"
-#include "../KrFiles/KrTempFolder.h"
+#include "KrTempFolder.h"
 #include "../KrFiles/KrUnwritableFile.h"
 #include "KrPlatform/KrPlatform.h"
 #include "Krio/KrFileSpec.h"

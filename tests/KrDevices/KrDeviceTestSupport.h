@@ -2,7 +2,7 @@
 // in a stream, and the emulated monitor's journal in the test's own folder.
 #pragma once
 
-#include "../KrFiles/KrTempFolder.h"
+#include "KrTempFolder.h"
 #include "KrCore/KrLog.h"
 #include "KrDevices/KrDisplayList.h"
 #include "KrPlatform/KrPlatform.h"

@@ -1,5 +1,5 @@
 // Displays on Linux come from the X server that DISPLAY names.
-#include "../KrFiles/KrTempFolder.h"
+#include "KrTempFolder.h"
 #include "KrPlatform/KrPlatform.h"
 
 #include <gtest/gtest.h>

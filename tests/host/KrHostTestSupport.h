@@ -2,7 +2,7 @@
 // would keep it, and KrHost run as a process in a folder of the test's own.
 #pragma once
 
-#include "../KrFiles/KrTempFolder.h"
+#include "KrTempFolder.h"
 #include "KrPluginLibrary.h"
 #include "KrTestProcess.h"
 

@@ -2,7 +2,7 @@
 // emulated monitor's journal and state kept in the test's own temporary folder.
 #pragma once
 
-#include "../KrFiles/KrTempFolder.h"
+#include "KrTempFolder.h"
 
 #include <map>
 #include <string>
