@@ -362,7 +362,7 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list)
     KrPlatformDisplay entry;
     MONITORINFOEXW info = {};
     info.cbSize = sizeof info;
-    if (GetMonitorInfoW(monitor, &info))
+    if (GetMonitorInfoW(monitor, reinterpret_cast<MONITORINFO*>(&info)))
     {
         entry.described = true;
         entry.left = info.rcMonitor.left;
