@@ -48,6 +48,7 @@ add_library(KrMsvcRuntime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/KrMsvcRuntime.h
   ${CMAKE_CURRENT_LIST_DIR}/KrMsvcStartup.c
   ${CMAKE_CURRENT_LIST_DIR}/KrMsvcDllEntry.c
+  ${CMAKE_CURRENT_LIST_DIR}/KrMsvcExeEntry.c
   ${CMAKE_CURRENT_LIST_DIR}/KrMsvcLoadConfig.c
   ${CMAKE_CURRENT_LIST_DIR}/KrMsvcStack.c
   ${CMAKE_CURRENT_LIST_DIR}/KrMsvcThreadLocal.c
