@@ -1,13 +1,18 @@
 // Loads the Microsoft-ABI plug-in as a host built by Microsoft's compiler would, through the
 // host's own declarations only, and checks what crosses: the exports and registrations, the
-// log through the host's stream, a KrError caught here, the device's deleting destructor, and
-// an upload reaching the monitor. Run beside KrVeltDeviceDLL.dll and VeltDLL.dll; prints one
-// line per check and exits with the number of failures.
+// log through the host's stream, KrErrors caught here, a host transform reading and writing the
+// plug-in's vectors, a host exception passing through the plug-in, the device's deleting
+// destructor, uploads reaching the monitor and the simulator on its state file. Run in a folder
+// of its own (the monitor's files are made there) from beside KrVeltDeviceDLL.dll, VeltDLL.dll
+// and MonitorSimulation.txt; prints one line per check and exits with the number of failures.
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
+#include "KrHostCurveTrafo.h"
 #include "KrPluginInterface.h"
 
 namespace
@@ -75,6 +80,92 @@ bool FileContains(const char* path, const char* part)
     std::fclose(file);
     text[length] = '\0';
     return std::strstr(text, part) != nullptr;
+}
+
+// Calls the operation and answers the KrError it raises, or code -1 and no name when none.
+struct Raised
+{
+    int32_t code = -1;
+    char name[64] = {};
+};
+
+template <class Operation>
+Raised RaisedBy(Operation operation)
+{
+    Raised raised;
+    try
+    {
+        operation();
+    }
+    catch (const KrError& error)
+    {
+        raised.code = error.Code();
+        std::snprintf(raised.name, sizeof raised.name, "%s", error.Name() != nullptr ? error.Name() : "");
+    }
+    return raised;
+}
+
+bool IsError(const Raised& raised, int32_t code, const char* name)
+{
+    return raised.code == code && std::strcmp(raised.name, name) == 0;
+}
+
+// Straight tables, with green at half.
+KrHostTables StraightTables()
+{
+    KrHostTables tables{};
+    for (int i = 0; i < kHostLevels; ++i)
+    {
+        tables[0][i] = tables[2][i] = KrHostLevel(i);
+        tables[1][i] = KrHostLevel(i) / 2;
+    }
+    return tables;
+}
+
+// The host's transform, counting the vectors it reads and writes; from the level given on, it
+// throws the host's own exception or answers a value that is not a number.
+struct HostAbort
+{
+    int level;
+};
+
+class CountingTrafo : public KrHostCurveTrafo
+{
+public:
+    enum Failure { kNone, kThrow, kNotANumber };
+
+    CountingTrafo(Failure failure, int from) : KrHostCurveTrafo(StraightTables()), failure(failure), from(from) {}
+
+    void TransformInto(const KrVectorData& in, KrVectorData& out) const override
+    {
+        ++calls;
+        const int level = static_cast<int>(in.Get(0));
+        if (failure == kThrow && level >= from)
+            throw HostAbort{level};
+        KrHostCurveTrafo::TransformInto(in, out);
+        if (failure == kNotANumber && level >= from)
+            out.At(1) = std::numeric_limits<double>::quiet_NaN();
+    }
+
+    mutable int calls = 0;
+
+private:
+    Failure failure;
+    int from;
+};
+
+// MonitorSimulation.txt from beside this program into the working folder.
+bool CopySimulationFile()
+{
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    wchar_t* slash = std::wcsrchr(path, L'\\');
+    if (slash == nullptr || slash - path + 22 >= MAX_PATH)
+        return false;
+    std::wcscpy(slash + 1, L"MonitorSimulation.txt");
+    return CopyFileW(path, L"MonitorSimulation.txt", FALSE) != 0;
 }
 
 // The deleting destructor in the device's last slot, as Microsoft's compiler calls it.
@@ -145,11 +236,72 @@ int main()
     Check(FileContains(journal, "Set_RGB_LUT(["), "SetGammaCurve reaches Set_RGB_LUT (journal)");
     Check(FileContains(state, "0.lut.4.red = 0 "), "SetGammaCurve's tables in the monitor's state (mode 4)");
 
+    CountingTrafo straight(CountingTrafo::kNone, 0);
+    Check(RaisedBy([&] { device->SetRGBCalibration(&straight, nullptr); }).code == -1,
+          "SetRGBCalibration with the host's transform uploads");
+    Check(straight.calls == 256, "the host's transform read and wrote the plug-in's vectors at the 256 levels");
+    Check(FileContains(journal, " 0.25], ["), "the host's green at half, raised to the base gamma 2, reaches the monitor");
+
+    CountingTrafo throwing(CountingTrafo::kThrow, 100);
+    bool hostCaught = false;
+    try
+    {
+        device->SetRGBCalibration(&throwing, nullptr);
+    }
+    catch (const HostAbort& abort)
+    {
+        hostCaught = abort.level == 100;
+    }
+    Check(hostCaught, "the host's own exception from its transform passes through the plug-in");
+    Check(device->IsConnected() && device->GetBrightness() >= 0.0, "the device still answers after it");
+
+    CountingTrafo notANumber(CountingTrafo::kNotANumber, 10);
+    Check(IsError(RaisedBy([&] { device->SetRGBCalibration(&notANumber, nullptr); }), 3, "KrArgErr"),
+          "an upload that is not a number raises KrError 3 KrArgErr");
+
+    SetEnvironmentVariableA("VELTDLL_LUT_STATUS", "7");
+    Check(IsError(RaisedBy([&] { device->SetGammaCurve(2.2, nullptr); }), 7, "VeltSDK=7"),
+          "an SDK status of 7 raises KrError 7 VeltSDK=7");
+    SetEnvironmentVariableA("VELTDLL_LUT_STATUS", nullptr);
+
+    char out[32] = "kept";
+    Check(IsError(RaisedBy([&] { device->SetNamedParameter(nullptr, "1", out, 0); }), 3, "KrArgErr"),
+          "a setting without a name raises KrError 3 KrArgErr");
+
     auto** table = *reinterpret_cast<void***>(device);
     auto deletingDestructor = reinterpret_cast<DeletingDestructor>(table[kDestructorSlot]);
     Check(deletingDestructor(device, kFreeMemory) == device, "slot 24 with flags 1 answers the device");
     Check(log->Contains("KrVeltDevice::Disconnect"), "the destructor ran (its Disconnect logged)");
 
+    Check(registrationCount >= 2 && CopySimulationFile(), "MonitorSimulation.txt beside the working folder's copy");
+    if (registrationCount >= 2)
+    {
+        KrMonitorDevice* simulator = registrations[1].create();
+        Check(simulator->ConnectMonitor(0) == 0, "the simulator connects display 0 of its state file");
+        simulator->SetBrightness(0.25);
+        Check(FileContains("MonitorSimulation.txt", "_Brightness"), "the simulator stores the brightness in its file");
+        Check(IsError(RaisedBy([&] { simulator->ConnectMonitor(1); }), 43, "KrIOErr"),
+              "a display the simulator's file does not hold raises KrError 43 KrIOErr");
+        registrations[1].destroy(simulator);
+        std::remove("MonitorSimulation.txt");
+        KrMonitorDevice* missing = registrations[1].create();
+        Check(RaisedBy([&] { missing->ConnectMonitor(0); }).code == 12, "without a state file KrError 12 is raised");
+        registrations[1].destroy(missing);
+        Check(!FileContains("MonitorSimulation.txt", ""), "and no state file is made");
+    }
+
+    // A new stream takes the place of the first, which the plug-in releases once.
+    auto* second = new HostLog;
+    second->Retain();
+    const int32_t before = log->RefCount();
+    KrPluginContext replacing = {nullptr, nullptr, second};
+    initPlugin(&replacing);
+    Check(log->RefCount() == before - 1, "InitPlugin releases a replaced stream once");
+    const KrPluginContext none = {nullptr, nullptr, nullptr};
+    initPlugin(&none);
+    Check(second->RefCount() == 1, "and the next stream when the host takes the log back");
+
+    second->Release();
     log->Release();
     FreeLibrary(plugin);
     std::printf("%d passed, %d failed\n", passes, failures);
