@@ -36,6 +36,8 @@ inline constexpr KrErrorKind KrErrOutOfRange{51, "KrOutOfRange"};
 // Builds the record from a kind and the raising source line, and throws it at once.
 #define KR_RAISE(kind) throw KrError((kind).code, (kind).name, __FILE__, __LINE__)
 
+// Hosts catch this by name: Microsoft's ABI matches a catch clause by the decorated name, so it
+// stays a class (a host's "struct KrError" would not catch it) in the global namespace.
 class KrError
 {
 public:
