@@ -288,6 +288,16 @@ int main()
         Check(RaisedBy([&] { missing->ConnectMonitor(0); }).code == 12, "without a state file KrError 12 is raised");
         registrations[1].destroy(missing);
         Check(!FileContains("MonitorSimulation.txt", ""), "and no state file is made");
+
+        const char malformed[] = "Display0 = Main\nMain=0\n";
+        FILE* file = std::fopen("MonitorSimulation.txt", "wb");
+        Check(file != nullptr && std::fputs(malformed, file) >= 0 && std::fclose(file) == 0, "a malformed state file");
+        KrMonitorDevice* broken = registrations[1].create();
+        // The record drops "Kr" from a name unless a vowel follows.
+        Check(IsError(RaisedBy([&] { broken->ConnectMonitor(0); }), 19, "FormatErr"),
+              "a malformed state file raises KrError 19 FormatErr");
+        registrations[1].destroy(broken);
+        Check(FileContains("MonitorSimulation.txt", malformed), "and is left as it was");
     }
 
     // A new stream takes the place of the first, which the plug-in releases once.
