@@ -33,8 +33,10 @@ set(kr_msvc_flags "-isystem ${CMAKE_CURRENT_LIST_DIR}/msvc-runtime/include -isys
 set(CMAKE_C_FLAGS_INIT "${kr_msvc_flags}")
 set(CMAKE_CXX_FLAGS_INIT "-isystem ${KR_LIBCXX_INCLUDE_DIR} -D_LIBCPP_DISABLE_VISIBILITY_ANNOTATIONS ${kr_msvc_flags}")
 
-# CMake links through clang with lld-link, no default libraries: every module names what it imports (cmake/msvc-runtime).
-set(kr_msvc_link_flags "-Wl,/nodefaultlib -Wl,/safeseh -Wl,/errorlimit:0")
+# CMake links through clang with lld-link, no default libraries: every module names what it
+# imports (cmake/msvc-runtime). lld-link 16, because 14's export table starts at ordinal 0 with
+# an empty entry.
+set(kr_msvc_link_flags "-fuse-ld=lld-link-16 -Wl,/nodefaultlib -Wl,/safeseh -Wl,/errorlimit:0")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${kr_msvc_link_flags}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${kr_msvc_link_flags}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${kr_msvc_link_flags}")
