@@ -8,12 +8,16 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "KrHostCurveTrafo.h"
 #include "KrPluginInterface.h"
+
+// The C runtime's heap; Microsoft's <malloc.h> declares it, Wine's does not.
+extern "C" intptr_t __cdecl _get_heap_handle();
 
 namespace
 {
@@ -108,6 +112,19 @@ Raised RaisedBy(Operation operation)
 bool IsError(const Raised& raised, int32_t code, const char* name)
 {
     return raised.code == code && std::strcmp(raised.name, name) == 0;
+}
+
+// Blocks in use on the C runtime's heap, which the plug-in's operator new and the host's share.
+int BlocksInUse()
+{
+    const HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
+    int blocks = 0;
+    PROCESS_HEAP_ENTRY entry = {};
+    HeapLock(heap);
+    while (HeapWalk(heap, &entry))
+        blocks += (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0 ? 1 : 0;
+    HeapUnlock(heap);
+    return blocks;
 }
 
 // Straight tables, with green at half.
@@ -272,6 +289,11 @@ int main()
     auto deletingDestructor = reinterpret_cast<DeletingDestructor>(table[kDestructorSlot]);
     Check(deletingDestructor(device, kFreeMemory) == device, "slot 24 with flags 1 answers the device");
     Check(log->Contains("KrVeltDevice::Disconnect"), "the destructor ran (its Disconnect logged)");
+    const int blocksBeforeCreate = BlocksInUse();
+    KrMonitorDevice* fresh = registrations[0].create();
+    const bool allocated = BlocksInUse() > blocksBeforeCreate;
+    deletingDestructor(fresh, kFreeMemory);
+    Check(allocated && BlocksInUse() == blocksBeforeCreate, "slot 24 with flags 1 frees the device's memory");
 
     Check(registrationCount >= 2 && CopySimulationFile(), "MonitorSimulation.txt beside the working folder's copy");
     if (registrationCount >= 2)
