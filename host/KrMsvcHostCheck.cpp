@@ -270,6 +270,22 @@ int main()
         hostCaught = abort.level == 100;
     }
     Check(hostCaught, "the host's own exception from its transform passes through the plug-in");
+    // The plug-in's vector on the way out is destroyed: its record goes back to the plug-in's
+    // cache. Records left behind would drain that cache, and later uploads would allocate.
+    CountingTrafo throwingAtOnce(CountingTrafo::kThrow, 0);
+    const int blocksBeforeThrows = BlocksInUse();
+    for (int i = 0; i < 40; ++i)
+    {
+        try
+        {
+            device->SetRGBCalibration(&throwingAtOnce, nullptr);
+        }
+        catch (const HostAbort&)
+        {
+        }
+    }
+    Check(throwingAtOnce.calls == 40 && BlocksInUse() == blocksBeforeThrows,
+          "the plug-in's locals are destroyed when the host's exception passes through");
     Check(device->IsConnected() && device->GetBrightness() >= 0.0, "the device still answers after it");
 
     CountingTrafo notANumber(CountingTrafo::kNotANumber, 10);
