@@ -235,18 +235,8 @@ int main()
     Check(device->ConnectMonitor(0) == 0, "ConnectMonitor(0) connects the emulated monitor");
     Check(log->Contains("Velt: CheckCompatibleSystem -> true"), "log arrives through the host stream's Write");
 
-    try
-    {
-        device->SetRGBCalibration(nullptr, nullptr);
-        Check(false, "SetRGBCalibration(null) raises");
-    }
-    catch (const KrError& error)
-    {
-        std::printf("caught KrError %d %s (%s:%d)\n", error.Code(), error.Name() ? error.Name() : "(null)",
-                    error.File() ? error.File() : "(null)", error.Line());
-        Check(error.Code() == 3 && error.Name() != nullptr && std::strcmp(error.Name(), "KrArgErr") == 0,
-              "SetRGBCalibration(null) raises KrError 3 KrArgErr, caught by the host");
-    }
+    Check(IsError(RaisedBy([&] { device->SetRGBCalibration(nullptr, nullptr); }), 3, "KrArgErr"),
+          "SetRGBCalibration(null) raises KrError 3 KrArgErr, caught by the host");
 
     device->InitCalibrationMode(-1.0, nullptr);
     device->SetGammaCurve(2.2, nullptr);
