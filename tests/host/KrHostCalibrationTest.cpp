@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -153,14 +154,42 @@ TEST(KrHostCurves, NamesTheProfileThatCannotServe)
     WriteTestProfile(plain, false);
     const std::string text = folder.Path("text.icc");
     KrTempFolder::Write(text, "not a profile\n");
+    const std::string below = folder.Path("below.icc");
+    WriteTestProfileWithGreenRange(below, -0.25, 1.0);
+    const std::string above = folder.Path("above.icc");
+    WriteTestProfileWithGreenRange(above, 0.5, 1.5); // above 1 from level 128 on
+    // A 'vcgt' tag of one channel, which Little CMS refuses: the tag's channel count follows its
+    // type signature, reserved bytes and table kind (big-endian, as the tag table).
+    const std::string oneChannel = folder.Path("one-channel.icc");
+    {
+        WriteTestProfile(oneChannel, true);
+        std::string bytes = KrTempFolder::Read(oneChannel);
+        const auto word = [&](size_t at) {
+            return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+                   uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+        };
+        size_t tag = 0;
+        for (uint32_t i = 0; i < word(128); ++i)
+            if (bytes.compare(132 + 12 * i, 4, "vcgt") == 0)
+                tag = word(132 + 12 * i + 4);
+        ASSERT_NE(tag, 0u);
+        ASSERT_EQ(bytes.substr(tag + 12, 2), std::string("\0\3", 2));
+        bytes[tag + 13] = 1;
+        KrTempFolder::Write(oneChannel, bytes);
+    }
     const struct
     {
         std::string path;
-        std::string message;
+        std::string message; // the whole message, or its start where Little CMS says why
+        const char* why;     // a part of Little CMS's reason, or null
     } cases[] = {
-        {plain, "the ICC profile " + plain + " has no calibration curves (no 'vcgt' tag)"},
-        {text, "cannot read the ICC profile " + text},
-        {folder.Path("missing.icc"), "cannot read the ICC profile " + folder.Path("missing.icc")},
+        {plain, "the ICC profile " + plain + " has no calibration curves (no 'vcgt' tag)", nullptr},
+        {folder.Path("missing.icc"), "cannot read the ICC profile " + folder.Path("missing.icc") + ": No such file or directory",
+         nullptr},
+        {text, "cannot read the ICC profile " + text + ": ", "Read error"},
+        {oneChannel, "cannot read the ICC profile " + oneChannel + ": its 'vcgt' tag: ", "channels"},
+        {below, "the ICC profile " + below + ": its 'vcgt' curve for green is -0.25 at level 0, outside 0 to 1", nullptr},
+        {above, "the ICC profile " + above + ": its 'vcgt' curve for green is 1.00196 at level 128, outside 0 to 1", nullptr},
     };
     for (const auto& c : cases)
     {
@@ -171,7 +200,16 @@ TEST(KrHostCurves, NamesTheProfileThatCannotServe)
         }
         catch (const KrHostInputError& error)
         {
-            EXPECT_EQ(std::string(error.what()), c.message);
+            const std::string message = error.what();
+            if (c.why == nullptr)
+            {
+                EXPECT_EQ(message, c.message);
+            }
+            else
+            {
+                EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+                EXPECT_NE(message.find(c.why, c.message.size()), std::string::npos) << message;
+            }
         }
     }
 }
