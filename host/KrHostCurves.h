@@ -24,7 +24,7 @@ public:
 // 256 lines "r g b" with numbers from 0 to 1; blank lines and lines starting with '#' are skipped.
 KrHostTables KrReadTableFile(const std::string& path);
 
-// Whether this build reads ICC profiles (it needs Little CMS).
+// Whether this build reads ICC profiles and Argyll .cal files (both need Little CMS).
 bool KrHostReadsProfiles();
 
 // The calibration curves of the profile's 'vcgt' tag, sampled at the 256 levels. A build
