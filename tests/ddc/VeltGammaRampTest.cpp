@@ -1,14 +1,11 @@
-#include "KrTestSystem.h"
+#include "KrTempFolder.h"
 #include "VeltGammaRamp.h"
 
 // gtest before Xlib, whose macros (None, Bool) would rename gtest's own names.
 #include <gtest/gtest.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -19,6 +16,7 @@
 
 #include "VeltDLL.h"
 #include "VeltDdcFakeBus.h"
+#include "XvfbOutputTest.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -131,36 +129,13 @@ TEST(VeltRampFromTable, SizesBelowTwoGiveNoRamp) {
 // ---------------------------------------------------------------------------------------------
 // Loading the ramp into an X server.
 
-// Points DISPLAY at a server (nullptr: unsets it) and puts the old value back.
-class DisplayVariable {
- public:
-  explicit DisplayVariable(const char* value) {
-    if (const char* old = std::getenv("DISPLAY")) old_ = old;
-    Set(value);
-  }
-  ~DisplayVariable() { Set(old_ ? old_->c_str() : nullptr); }
-  DisplayVariable(const DisplayVariable&) = delete;
-  DisplayVariable& operator=(const DisplayVariable&) = delete;
-
- private:
-  static void Set(const char* value) {
-    if (value != nullptr) {
-      KrSetEnvironmentVariable("DISPLAY", value);
-    } else {
-      KrSetEnvironmentVariable("DISPLAY", nullptr);
-    }
-  }
-
-  std::optional<std::string> old_;
-};
-
 TEST(VeltGammaRampWithoutServer, AnswersNoServer) {
   const Table table = Identity();
   const float* const tables[3] = {table.data(), table.data(), table.data()};
   // Nothing listens on display 987.
   for (const char* display : {":987", static_cast<const char*>(nullptr)}) {
     SCOPED_TRACE(display ? display : "DISPLAY unset");
-    const DisplayVariable variable(display);
+    const KrScopedEnvironment variable("DISPLAY", display);
     std::string problem;
     EXPECT_EQ(VeltLoadGammaRamp({}, 0, tables, &problem), VeltRampResult::kNoServer);
     EXPECT_NE(problem.find("no X server"), std::string::npos) << problem;
@@ -173,7 +148,7 @@ TEST(VeltGammaRampWithoutServer, AnswersNoServerWhereTheServerLacksRandr) {
   XvfbServer server;
   std::string why;
   if (!server.Start(&why, {"-extension", "RANDR"})) GTEST_SKIP() << "Xvfb is missing: " << why;
-  const DisplayVariable variable(server.Display().c_str());
+  const KrScopedEnvironment variable("DISPLAY", server.Display().c_str());
   const Table table = Identity();
   const float* const tables[3] = {table.data(), table.data(), table.data()};
   std::string problem;
@@ -189,86 +164,13 @@ Edid EdidBlock(unsigned char seed) {
   return edid;
 }
 
-struct Ramps {
-  Ramp red, green, blue;
-  bool operator==(const Ramps& other) const {
-    return red == other.red && green == other.green && blue == other.blue;
-  }
-};
-
-// One Xvfb for the program; each test talks to it over its own connection and leaves the
-// server's output as it found it (no EDID, no primary output).
-class GammaRampOnXvfb : public testing::Test {
+// Each test leaves the server's output as it found it (no EDID, no primary output).
+class GammaRampOnXvfb : public XvfbOutputTest {
  protected:
-  static void SetUpTestSuite() {
-    server_ = std::make_unique<XvfbServer>();
-    if (!server_->Start(&why_)) server_.reset();
-  }
-  static void TearDownTestSuite() { server_.reset(); }
-
   void SetUp() override {
-    if (!server_) GTEST_SKIP() << "Xvfb is missing: " << why_;
-    variable_.emplace(server_->Display().c_str());
-    x_ = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(x_, nullptr) << "cannot connect to " << server_->Display();
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(x_, DefaultRootWindow(x_));
-    ASSERT_NE(resources, nullptr);
-    for (int i = 0; i < resources->noutput && crtc_ == None; ++i) {
-      XRROutputInfo* info = XRRGetOutputInfo(x_, resources, resources->outputs[i]);
-      if (info != nullptr && info->crtc != None) {
-        output_ = resources->outputs[i];
-        crtc_ = info->crtc;
-      }
-      XRRFreeOutputInfo(info);
-    }
-    XRRFreeScreenResources(resources);
-    ASSERT_NE(crtc_, None) << "Xvfb drives no CRTC";
-    ASSERT_EQ(XRRGetCrtcGammaSize(x_, crtc_), kVeltTableSize) << "Xvfb's gamma ramp size";
-  }
-
-  void TearDown() override {
-    if (x_ == nullptr) return;
-    if (output_ != None) {
-      HideEdid();
-      MakePrimary(false);
-    }
-    XCloseDisplay(x_);
-  }
-
-  void ShowEdid(const Edid& edid) {
-    XRRChangeOutputProperty(x_, output_, XInternAtom(x_, "EDID", False), XA_INTEGER, 8,
-                            PropModeReplace, edid.data(), static_cast<int>(edid.size()));
-    XSync(x_, False);
-    edidShown_ = true;
-  }
-  // Deleting a property that is not there is an X error.
-  void HideEdid() {
-    if (!edidShown_) return;
-    XRRDeleteOutputProperty(x_, output_, XInternAtom(x_, "EDID", False));
-    XSync(x_, False);
-    edidShown_ = false;
-  }
-  void MakePrimary(bool primary) {
-    XRRSetOutputPrimary(x_, DefaultRootWindow(x_), primary ? output_ : None);
-    XSync(x_, False);
-  }
-
-  Ramps ReadRamps() {
-    XRRCrtcGamma* gamma = XRRGetCrtcGamma(x_, crtc_);
-    Ramps ramps{Ramp(gamma->red, gamma->red + gamma->size),
-                Ramp(gamma->green, gamma->green + gamma->size),
-                Ramp(gamma->blue, gamma->blue + gamma->size)};
-    XRRFreeGamma(gamma);
-    return ramps;
-  }
-  void WriteRamps(const Ramps& ramps) {
-    XRRCrtcGamma* gamma = XRRAllocGamma(static_cast<int>(ramps.red.size()));
-    std::copy(ramps.red.begin(), ramps.red.end(), gamma->red);
-    std::copy(ramps.green.begin(), ramps.green.end(), gamma->green);
-    std::copy(ramps.blue.begin(), ramps.blue.end(), gamma->blue);
-    XRRSetCrtcGamma(x_, crtc_, gamma);
-    XSync(x_, False);
-    XRRFreeGamma(gamma);
+    XvfbOutputTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(RampSize(), kVeltTableSize) << "Xvfb's gamma ramp size";
   }
 
   // Red a power curve, green the identity, blue inverted, and the ramps they should make.
@@ -282,20 +184,7 @@ class GammaRampOnXvfb : public testing::Test {
   // What the CRTC holds before each attempt: flat mid-grey, unlike any of the tables.
   const Ramps before_{Ramp(kVeltTableSize, 30000), Ramp(kVeltTableSize, 30000),
                       Ramp(kVeltTableSize, 30000)};
-
-  Display* x_ = nullptr;
-  RROutput output_ = None;
-  RRCrtc crtc_ = None;
-
- private:
-  bool edidShown_ = false;
-  static std::unique_ptr<XvfbServer> server_;
-  static std::string why_;
-  std::optional<DisplayVariable> variable_;
 };
-
-std::unique_ptr<XvfbServer> GammaRampOnXvfb::server_;
-std::string GammaRampOnXvfb::why_;
 
 TEST_F(GammaRampOnXvfb, LoadsEachChannelIntoTheOnlyCrtcForDisplayZero) {
   WriteRamps(before_);
@@ -407,7 +296,7 @@ TEST_F(GammaRampOnXvfb, PutsTheCallersErrorHandlerBack) {
   VeltPrimaryOutputEdid();
   EXPECT_EQ(XSetErrorHandler(CallersHandler), CallersHandler) << "after reading the EDID";
   {
-    const DisplayVariable noServer(":987");
+    const KrScopedEnvironment noServer("DISPLAY", ":987");
     VeltLoadGammaRamp({}, 0, tables_, &problem);
   }
   EXPECT_EQ(XSetErrorHandler(original), CallersHandler) << "without a server";
