@@ -1,64 +1,406 @@
-// KrHost: a stand-in for the colour-calibration application that loads the monitor plug-in.
-// It lists the plug-in's modules, hands over its own log stream, creates one device and runs
-// the operations given on the command line in order, as a calibration session would.
+// KrHost: a stand-in for the colour-calibration application that loads the monitor plug-in, and a
+// calibration loader for Linux users. The whole command line is checked, and every file it names
+// read, before the first device call; operations then run in order, and what the monitor reports
+// back is believed over what was asked.
+#include "KrHostCalFile.h"
 #include "KrHostCurveTrafo.h"
 #include "KrHostCurves.h"
+#include "KrHostDisplays.h"
+#include "KrHostSimulatorState.h"
 #include "KrPluginInterface.h"
 #include "KrPluginLibrary.h"
+#include "KrPluginLoader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 const char* const kUsage =
-    "Usage: KrHost [--plugin PATH] [--log FILE] [--class NAME] [--verbose] [--plot FILE.svg] [OPERATION...]\n"
+    "Usage: KrHost [OPTION...] OPERATION...\n"
     "\n"
-    "Loads the monitor plug-in, lists the modules it registers, creates a device of class\n"
-    "NAME (default KrVeltDevice) and runs the operations in order; the device is destroyed at\n"
-    "the end. Only the results are printed, unless --verbose asks for more.\n"
+    "Loads the monitor plug-in, creates a device of class NAME (default KrVeltDevice) for one\n"
+    "display and runs the operations in order. The whole command line is checked, and every file\n"
+    "read, before the device is touched: nothing is loaded when any part of it is wrong.\n"
     "\n"
     "Options:\n"
+    "  --display N|NAME|EDID  the display for all operations: its index, X output name (HDMI-1)\n"
+    "                       or the start of its EDID in hex, as `list` shows them (default 0)\n"
     "  --plugin PATH        the plug-in (default: %s)\n"
+    "  --class NAME         the device class (KrVeltDevice, KrVeltSimulatorDevice)\n"
+    "  --allow-over         allow brightness, contrast and gains above 1 (up to 2.55, gains 5.1)\n"
+    "  --tolerance PCT      largest difference `verify` accepts, in percent (default 0.5)\n"
+    "  --json               print show, list and verify as one JSON object\n"
+    "  --dry-run            check everything and say what would be loaded; touch no device\n"
+    "  --plot FILE.svg      after the session, plot the tables of the last load\n"
     "  --log FILE           write the plug-in's log (the SDK trace) to FILE\n"
-    "  --class NAME         the device class to create (KrVeltDevice, KrVeltSimulatorDevice)\n"
-    "  --verbose            print progress, and the plug-in's log on standard error unless\n"
-    "                       --log names a file\n"
-    "  --plot FILE.svg      after the session, plot the tables of the last upload as they\n"
-    "                       were requested (before a device's own base gamma)\n"
-    "  --help               show this text\n"
+    "  --verbose, -v        print progress, error details and the plug-in's log (unless --log)\n"
+    "  --help, -h           show this text\n"
     "\n"
-    "Operations:\n"
-    "  connect N            connect to display N; fails when the monitor does not answer\n"
+    "Operations on the curves (the graphics card's gamma ramp with the DDC/CI VeltDLL; no DDC/CI\n"
+    "needed):\n"
+    "  cal FILE.cal         load an Argyll calibration file%s\n"
+    "  profile FILE.icc     load the calibration curves ('vcgt') of an ICC profile%s\n"
+    "  table FILE           load a text file of 256 lines \"r g b\", 0 to 1\n"
+    "  clear                load linear tables (no calibration)\n"
+    "  gamma G              let the plug-in make a gamma G calibration: it loads (i/255)^(G x B)\n"
+    "                       on each channel, B being its base gamma (2.0 unless set below);\n"
+    "                       G 0 or -2 is L*, -3 inverse L*, -4 sRGB, -5 inverse sRGB, else 0.1..10\n"
+    "  save FILE.cal        save the tables now loaded\n"
+    "  verify FILE          compare the tables now loaded with a .cal, profile or table file,\n"
+    "                       print the largest difference per channel; fail above --tolerance\n"
+    "  cal, profile, table and clear load exactly the file's curves: KrHost sets the plug-in's\n"
+    "  base gamma to 1 for them and back afterwards.\n"
+    "\n"
+    "Operations on the monitor (need DDC/CI with KrVeltDevice):\n"
     "  show                 print brightness, contrast and the red, green and blue gains\n"
-    "  brightness X         set the brightness, a fraction of the monitor's maximum\n"
+    "  brightness X         set the brightness, 0 to 1 of the monitor's maximum\n"
     "  contrast X           set the contrast, 0 to 1\n"
     "  red X, green X, blue X\n"
-    "                       set a gain, 1.0 standing for 50 steps\n"
+    "                       set a gain, 0 to 1 (1.0 stands for 50 of the monitor's 64 steps)\n"
     "  calibration X        enter the calibration mode, then set brightness X unless negative\n"
-    "  setting NAME VALUE   pass a named setting (SetBaseGamma, SetCalibrationAlert,\n"
-    "                       SetOSDLock, SetMaxBrightness) and print what the device answers\n"
-    "  reapply              reconnect to display 0 and write the monitor's settings back\n"
-    "  gamma G              upload a calibration for gamma G (0 = L*, -4 = sRGB)\n"
-    "  table FILE           upload the calibration of a text file: 256 lines \"r g b\", 0 to 1\n"
-    "  profile FILE.icc     upload the calibration curves ('vcgt') of an ICC profile%s\n"
+    "  setting NAME VALUE   pass a setting to the device: SetBaseGamma (0.1..10),\n"
+    "                       SetCalibrationAlert (0, 100, 300, 500 hours), SetOSDLock (0, 1),\n"
+    "                       SetMaxBrightness (1..255)\n"
+    "  reapply              reconnect and write the monitor's settings back\n"
+    "Every value set is read back; a monitor that keeps another value is reported.\n"
     "\n"
-    "Exit status: 0 done, 1 a failure (plug-in, class, connect or a device error), 2 usage.\n";
-
-void PrintUsage(std::FILE* out)
-{
-    const char* const kNoProfiles = "\n                       (not in this build: it was made without Little CMS)";
-    std::fprintf(out, kUsage, KrPluginLibrary::DefaultPath().c_str(), KrHostReadsProfiles() ? "" : kNoProfiles);
-}
+    "Other operations:\n"
+    "  list                 list the displays: index, X output, EDID maker, model and serial,\n"
+    "                       whether DDC/CI answers, and the size of the gamma ramp\n"
+    "  connect N            the same as --display N\n"
+    "\n"
+    "Exit status: 0 everything asked was done; 1 the plug-in, the device or the monitor failed;\n"
+    "2 the command line or a file it names is wrong (nothing was done).\n";
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
+
+const char* const kSimulatorClass = "KrVeltSimulatorDevice";
+const char* const kSimulationFile = "MonitorSimulation.txt";
+const char* const kChannelNames[] = {"red", "green", "blue"};
+
+void PrintUsage(std::FILE* out)
+{
+    const char* const note = KrHostReadsProfiles() ? "" : "\n                       (not in this build: it was made without Little CMS)";
+    std::fprintf(out, kUsage, KrPluginLibrary::DefaultPath().c_str(), note, note);
+}
+
+// The ready state file that KrHost ships, for messages.
+std::string ShippedSimulationFile()
+{
+    return std::filesystem::u8path(KrShippedFilePath(kSimulationFile)).lexically_normal().u8string();
+}
+
+// A failure with the exit status it ends the run with, and details shown with --verbose.
+struct Failure
+{
+    std::string message;
+    int status = kFailed;
+    std::string details;
+};
+
+Failure UsageError(const std::string& message) { return {message, kUsageError, ""}; }
+
+std::string Format(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string JsonString(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (unsigned char c : text)
+    {
+        if (c == '"' || c == '\\')
+            quoted += std::string("\\") + char(c);
+        else if (c < 0x20)
+        {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            quoted += escape;
+        }
+        else
+            quoted += char(c);
+    }
+    return quoted + "\"";
+}
+
+std::string JsonNumber(double value) { return Format("%.6g", value); }
+
+// ---- Reading the command line
+
+bool ParseInteger(const std::string& word, int32_t& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || errno != 0 || number < INT32_MIN || number > INT32_MAX)
+        return false;
+    value = int32_t(number);
+    return true;
+}
+
+// The whole word as a finite number.
+bool ParseFinite(const std::string& word, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    return !word.empty() && *end == '\0' && std::isfinite(value);
+}
+
+double FiniteArgument(const std::string& what, const std::string& word)
+{
+    double value = 0.0;
+    if (!ParseFinite(word, value))
+        throw UsageError(what + " needs a number, not \"" + word + "\"");
+    return value;
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    if (text.size() < end.size())
+        return false;
+    std::string tail = text.substr(text.size() - end.size());
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return tail == end;
+}
+
+// The curves of a file, chosen by its name: .cal, .icc or .icm, else a table.
+KrHostTables ReadCurveFile(const std::string& path)
+{
+    if (EndsWith(path, ".cal"))
+        return KrReadCalFile(path);
+    if (EndsWith(path, ".icc") || EndsWith(path, ".icm"))
+        return KrReadProfileCurves(path);
+    return KrReadTableFile(path);
+}
+
+// A file that can be written: an existing one is opened for appending, a new one made and removed.
+void CheckWritable(const std::string& what, const std::string& path)
+{
+    std::FILE* existing = std::fopen(path.c_str(), "r");
+    if (existing != nullptr)
+        std::fclose(existing);
+    std::FILE* file = std::fopen(path.c_str(), "a");
+    if (file == nullptr)
+        throw UsageError("cannot write " + what + " " + path + ": " + std::strerror(errno));
+    std::fclose(file);
+    if (existing == nullptr)
+        std::remove(path.c_str());
+}
+
+enum class Needs
+{
+    kNothing, // no device
+    kCurves,  // the device, but not DDC/CI
+    kMonitor, // a monitor answering DDC/CI
+};
+
+struct Options;
+struct Step;
+struct Session;
+
+struct Operation
+{
+    const char* word;
+    size_t argumentCount;
+    Needs needs;
+    bool readsLoaded; // reads the tables now loaded back
+    // Checks the arguments and reads the files, before anything runs.
+    void (*check)(Step& step, const Options& options);
+    void (*run)(Session& session, const Step& step);
+};
+
+// One operation of the command line, with what checking it found.
+struct Step
+{
+    const Operation* operation = nullptr;
+    std::vector<std::string> arguments;
+    double number = 0.0;
+    KrHostTables tables{}; // requested curves, or the curves verify compares with
+    bool readWhenRun = false; // verify of a file that the run itself saves first
+    std::string title;
+};
+
+struct Options
+{
+    std::string plugin = KrPluginLibrary::DefaultPath();
+    std::string logFile;
+    std::string className = "KrVeltDevice";
+    std::string plotFile;
+    std::string display = "0";
+    bool displayGiven = false;
+    bool verbose = false;
+    bool json = false;
+    bool dryRun = false;
+    bool allowOver = false;
+    double tolerancePercent = 0.5;
+    bool help = false;
+    std::vector<Step> steps;
+};
+
+// A value the device scales to SDK steps: the largest value that fits the monitor's 8-bit steps.
+struct Scaled
+{
+    const char* what;
+    double steps;           // SDK steps per 1.0
+    double (KrMonitorDevice::*get)();
+    void (KrMonitorDevice::*set)(double);
+};
+
+const Scaled kBrightness{"brightness", 100.0, &KrMonitorDevice::GetBrightness, &KrMonitorDevice::SetBrightness};
+const Scaled kContrast{"contrast", 100.0, &KrMonitorDevice::GetContrast, &KrMonitorDevice::SetContrast};
+const Scaled kRedGain{"red gain", 50.0, &KrMonitorDevice::GetRedGain, &KrMonitorDevice::SetRedGain};
+const Scaled kGreenGain{"green gain", 50.0, &KrMonitorDevice::GetGreenGain, &KrMonitorDevice::SetGreenGain};
+const Scaled kBlueGain{"blue gain", 50.0, &KrMonitorDevice::GetBlueGain, &KrMonitorDevice::SetBlueGain};
+
+// A value from 0 to 1, or with --allow-over up to what the monitor's 8-bit steps hold; more
+// would wrap around to a dark screen.
+void CheckLevel(const Scaled& scaled, double value, const Options& options)
+{
+    const double highest = 255.0 / scaled.steps;
+    const std::string asked = std::string(scaled.what) + " " + Format("%g", value);
+    if (value < 0.0)
+        throw UsageError(asked + " is below 0");
+    if (value > highest)
+        throw UsageError(asked + " is beyond the monitor's steps (at most " + Format("%g", highest) +
+                         "): the value would wrap around to a dark screen");
+    if (value > 1.0 && !options.allowOver)
+        throw UsageError(asked + " is above 1, the monitor's normal maximum: add --allow-over to drive it harder");
+}
+
+void CheckLevelStep(Step& step, const Options& options, const Scaled& scaled)
+{
+    step.number = FiniteArgument(scaled.what, step.arguments[0]);
+    CheckLevel(scaled, step.number, options);
+}
+
+void CheckCalibration(Step& step, const Options& options)
+{
+    step.number = FiniteArgument("calibration", step.arguments[0]);
+    if (step.number >= 0.0)
+        CheckLevel(kBrightness, step.number, options);
+}
+
+struct Setting
+{
+    const char* name;
+    Needs needs;
+    bool (*valid)(const std::string& value);
+    const char* range;
+};
+
+bool IsIntegerIn(const std::string& word, std::initializer_list<int32_t> allowed)
+{
+    int32_t value = 0;
+    return ParseInteger(word, value) && std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+}
+
+bool IsNumberIn(const std::string& word, double low, double high)
+{
+    double value = 0.0;
+    return ParseFinite(word, value) && value >= low && value <= high;
+}
+
+const Setting kSettings[] = {
+    {"SetBaseGamma", Needs::kCurves, [](const std::string& v) { return IsNumberIn(v, 0.1, 10.0); }, "a number from 0.1 to 10"},
+    {"SetCalibrationAlert", Needs::kMonitor, [](const std::string& v) { return IsIntegerIn(v, {0, 100, 300, 500}); },
+     "0, 100, 300 or 500 (hours)"},
+    {"SetOSDLock", Needs::kMonitor, [](const std::string& v) { return IsIntegerIn(v, {0, 1}); }, "0 or 1"},
+    {"SetMaxBrightness", Needs::kCurves, [](const std::string& v) { return IsNumberIn(v, 1.0, 255.0); },
+     "a number from 1 to 255"},
+};
+
+const Setting& FindSetting(const std::string& name)
+{
+    for (const Setting& setting : kSettings)
+        if (name == setting.name)
+            return setting;
+    throw UsageError("unknown setting " + name +
+                     ": the device knows SetBaseGamma, SetCalibrationAlert, SetOSDLock and SetMaxBrightness");
+}
+
+void CheckSetting(Step& step, const Options&)
+{
+    const Setting& setting = FindSetting(step.arguments[0]);
+    if (!setting.valid(step.arguments[1]))
+        throw UsageError("setting " + step.arguments[0] + " needs " + setting.range + ", not \"" + step.arguments[1] + "\"");
+    ParseFinite(step.arguments[1], step.number);
+}
+
+bool IsNamedCurve(double gamma) { return gamma == 0.0 || gamma == -2.0 || gamma == -3.0 || gamma == -4.0 || gamma == -5.0; }
+
+void CheckGamma(Step& step, const Options&)
+{
+    step.number = FiniteArgument("gamma", step.arguments[0]);
+    if (!IsNamedCurve(step.number) && !(step.number >= 0.1 && step.number <= 10.0))
+        throw UsageError("gamma " + step.arguments[0] +
+                         " names no curve: use 0.1 to 10, or 0 or -2 (L*), -3 (inverse L*), -4 (sRGB), -5 (inverse sRGB)");
+    step.tables = KrGammaTables(step.number);
+    step.title = "Calibration for gamma " + step.arguments[0];
+}
+
+void CheckTable(Step& step, const Options&)
+{
+    step.tables = KrReadTableFile(step.arguments[0]);
+    step.title = "Calibration table " + step.arguments[0];
+}
+
+void CheckProfile(Step& step, const Options&)
+{
+    step.tables = KrReadProfileCurves(step.arguments[0]);
+    step.title = "Calibration of profile " + step.arguments[0];
+}
+
+void CheckCal(Step& step, const Options&)
+{
+    step.tables = KrReadCalFile(step.arguments[0]);
+    step.title = "Calibration file " + step.arguments[0];
+}
+
+KrHostTables LinearTables()
+{
+    KrHostTables tables{};
+    for (auto& table : tables)
+        for (int i = 0; i < kHostLevels; ++i)
+            table[i] = KrHostLevel(i);
+    return tables;
+}
+
+void CheckClear(Step& step, const Options&)
+{
+    step.tables = LinearTables();
+    step.title = "Linear tables (no calibration)";
+}
+
+void CheckSave(Step& step, const Options&) { CheckWritable("the calibration file", step.arguments[0]); }
+
+// A file that an earlier save of the same run writes is read when verify runs.
+void CheckVerify(Step& step, const Options& options)
+{
+    const bool savedBefore = std::any_of(options.steps.begin(), options.steps.end(), [&](const Step& other) {
+        return &other < &step && std::strcmp(other.operation->word, "save") == 0 && other.arguments[0] == step.arguments[0];
+    });
+    step.readWhenRun = savedBefore;
+    if (!savedBefore)
+        step.tables = ReadCurveFile(step.arguments[0]);
+}
+
+void CheckNothing(Step&, const Options&) {}
+
+// ---- The session
 
 // The host's log stream: each write goes straight to a file or to standard error, or, without
 // a file, nowhere.
@@ -105,216 +447,369 @@ private:
     bool shown;
 };
 
-// The whole word as a 32-bit whole number.
-bool ParseInteger(const std::string& word, int32_t& value)
+// Where the tables now loaded can be read back from.
+enum class LoadedSource
 {
-    char* end = nullptr;
-    errno = 0;
-    const long number = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0' || errno != 0 || number < INT32_MIN || number > INT32_MAX)
-        return false;
-    value = int32_t(number);
-    return true;
-}
-
-// The whole word as a floating-point number; NaN and infinities count as numbers.
-bool ParseNumber(const std::string& word, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(word.c_str(), &end);
-    return !word.empty() && *end == '\0';
-}
-
-struct Failure
-{
-    std::string message;
+    kNone,          // nowhere: the emulated VeltDLL, or no X server
+    kGammaRamp,     // the X gamma ramp of the display
+    kSimulatorFile, // the simulator's state file
 };
 
-using Arguments = std::vector<std::string>;
-
-// The tables of an upload as the host requested them, for the plot.
-struct Upload
+// The display the session works on.
+struct Target
 {
-    KrHostTables tables;
+    int number = 0;                       // what the device is connected to
+    std::optional<KrHostDisplay> display; // the X display, where there is one
+    LoadedSource source = LoadedSource::kNone;
+    std::string whyNoSource;              // when source is kNone
+
+    std::string Name() const
+    {
+        std::string name = "display " + std::to_string(number);
+        if (display)
+            name += " (" + display->output + ")";
+        return name;
+    }
+};
+
+// The tables of a load, for the plot.
+struct Load
+{
+    KrHostTables loaded;
+    KrHostTables requested;
     std::string title;
 };
 
-// What the operations of one run share.
 struct Session
 {
-    KrMonitorDevice& device;
-    bool verbose;
+    const Options& options;
+    Target target;
+    KrMonitorDevice* device = nullptr;
     KrHostProgress progress;
-    std::optional<Upload> lastUpload;
+    bool appliesBaseGamma = true; // the simulator ignores the base gamma
+    double baseGamma = 2.0;       // the plug-in's own until a setting changes it
+    std::vector<double> brightnessSteps{100.0, 13.0}; // what the device may count brightness 1.0 as
+    std::optional<Load> lastLoad;
+    std::vector<std::string> json; // "key": value members of the JSON answer
+
+    // A result line; with --json the JSON answer stands in for them.
+    void Say(const std::string& line) const
+    {
+        if (!options.json)
+            std::printf("%s\n", line.c_str());
+    }
 };
 
-double NumberArgument(const Arguments& arguments)
+// The tables the display now holds.
+KrHostTables ReadLoaded(const Session& session)
 {
-    double value = 0.0;
-    if (!ParseNumber(arguments[0], value))
-        throw Failure{"not a number: " + arguments[0]};
-    return value;
+    const Target& target = session.target;
+    if (target.source == LoadedSource::kSimulatorFile)
+        return KrReadSimulatorTables(kSimulationFile, target.number);
+    KrHostTables tables{};
+    std::string problem;
+    if (target.source != LoadedSource::kGammaRamp || !KrReadDisplayRamp(*target.display, &tables, &problem))
+        throw Failure{"cannot read back the tables of " + target.Name() + ": " +
+                          (target.source == LoadedSource::kGammaRamp ? problem : target.whyNoSource),
+                      kFailed, ""};
+    return tables;
 }
 
-void Connect(Session& session, const Arguments& arguments)
+// How close a read-back must come: one step of the 16-bit ramp, or the simulator's six decimals.
+double ReadBackTolerance(const Session& session)
 {
-    int32_t display = 0;
-    if (!ParseInteger(arguments[0], display))
-        throw Failure{"not a display number: " + arguments[0]};
-    const int32_t result = session.device.ConnectMonitor(display);
-    if (result != 0)
-        throw Failure{"display " + arguments[0] + " did not connect (answer " + std::to_string(result) + ")"};
-    std::printf("Connected to display %d\n", display);
+    return session.target.source == LoadedSource::kGammaRamp ? 1.5 / 65535.0 : 2e-6;
 }
 
-void Show(Session& session, const Arguments&)
+std::string LargestChannel(const std::array<double, 3>& differences)
 {
-    std::printf("Brightness %f\n", session.device.GetBrightness());
-    std::printf("Contrast %f\n", session.device.GetContrast());
-    std::printf("Red gain %f\n", session.device.GetRedGain());
-    std::printf("Green gain %f\n", session.device.GetGreenGain());
-    std::printf("Blue gain %f\n", session.device.GetBlueGain());
+    const size_t channel = size_t(std::max_element(differences.begin(), differences.end()) - differences.begin());
+    return Format("%.2f%%", differences[channel] * 100.0) + " in " + kChannelNames[channel];
 }
 
-// Sets one value and says so.
-void SetValue(Session& session, const Arguments& arguments, void (KrMonitorDevice::*set)(double), const char* what)
+// Checks that the display holds what was just loaded.
+void ConfirmLoaded(const Session& session, const KrHostTables& loaded)
 {
-    const double value = NumberArgument(arguments);
-    (session.device.*set)(value);
-    std::printf("%s set to %f\n", what, value);
+    if (session.target.source == LoadedSource::kNone)
+        return;
+    const std::array<double, 3> differences = KrLargestDifferences(ReadLoaded(session), loaded);
+    if (*std::max_element(differences.begin(), differences.end()) > ReadBackTolerance(session))
+        throw Failure{session.target.Name() + " does not hold the tables just loaded (largest difference " +
+                          LargestChannel(differences) + "): another program may have changed them, or they went to "
+                          "another display; run KrHost list and pick the display with --display",
+                      kFailed, ""};
 }
 
-void Calibration(Session& session, const Arguments& arguments)
+// Sets the device's base gamma and checks its answer; a device that ignores it answers nothing.
+void SetBaseGamma(Session& session, double gamma)
 {
-    session.device.InitCalibrationMode(NumberArgument(arguments), &session.progress);
-    std::printf("Calibration mode\n");
+    char answer[64] = "";
+    const std::string value = Format("%.17g", gamma);
+    session.device->SetNamedParameter("SetBaseGamma", value.c_str(), answer, 0);
+    if (session.appliesBaseGamma && answer != Format("%3.1f", gamma))
+        throw Failure{"the device did not take base gamma " + value + " (it answered \"" + answer + "\")", kFailed, ""};
 }
 
-void Setting(Session& session, const Arguments& arguments)
+// Loads curves exactly: the device raises what it is given to its base gamma, so that is 1 for
+// the load and put back afterwards.
+void LoadExactly(Session& session, const Step& step, const std::string& done)
 {
-    char answer[256] = "";
-    session.device.SetNamedParameter(arguments[0].c_str(), arguments[1].c_str(), answer, 0);
-    std::printf("Setting %s answered \"%s\"\n", arguments[0].c_str(), answer);
-}
-
-void Reapply(Session& session, const Arguments&)
-{
-    session.device.ReapplySettings();
-    std::printf("Settings reapplied\n");
-}
-
-void SayUploading(const Session& session, const std::string& what)
-{
-    if (session.verbose)
-    {
-        std::printf("Uploading %s\n", what.c_str());
-        std::fflush(stdout);
-    }
-}
-
-void Gamma(Session& session, const Arguments& arguments)
-{
-    const double gamma = NumberArgument(arguments);
-    SayUploading(session, "gamma " + arguments[0]);
-    session.device.SetGammaCurve(gamma, &session.progress);
-    std::printf("Gamma %f uploaded\n", gamma);
+    if (session.options.verbose)
+        std::printf("Loading %s\n", step.title.c_str());
+    const double kept = session.baseGamma;
+    SetBaseGamma(session, 1.0);
+    KrHostCurveTrafo transform(step.tables);
     try
     {
-        session.lastUpload = Upload{KrGammaTables(gamma), "Calibration for gamma " + arguments[0]};
+        session.device->SetRGBCalibration(&transform, &session.progress);
     }
-    catch (const KrHostInputError& error)
+    catch (...)
     {
-        session.lastUpload.reset();
-        if (session.verbose)
-            std::printf("%s\n", error.what());
+        SetBaseGamma(session, kept);
+        throw;
     }
+    SetBaseGamma(session, kept);
+    const KrHostTables loaded = KrNonDecreasing(step.tables);
+    session.lastLoad = Load{loaded, step.tables, step.title};
+    ConfirmLoaded(session, loaded);
+    session.Say(done + " loaded into " + session.target.Name());
 }
 
-// Uploads tables through the host's own transform.
-void UploadTables(Session& session, const KrHostTables& tables, const std::string& title)
+void RunTable(Session& session, const Step& step) { LoadExactly(session, step, "Table " + step.arguments[0]); }
+void RunProfile(Session& session, const Step& step) { LoadExactly(session, step, "Profile " + step.arguments[0]); }
+void RunCal(Session& session, const Step& step) { LoadExactly(session, step, "Calibration " + step.arguments[0]); }
+void RunClear(Session& session, const Step& step) { LoadExactly(session, step, "Linear tables"); }
+
+void RunGamma(Session& session, const Step& step)
 {
-    SayUploading(session, title);
-    KrHostCurveTrafo transform(tables);
-    session.device.SetRGBCalibration(&transform, &session.progress);
-    session.lastUpload = Upload{tables, title};
+    if (session.options.verbose)
+        std::printf("Loading %s\n", step.title.c_str());
+    session.device->SetGammaCurve(step.number, &session.progress);
+    KrHostTables loaded = step.tables;
+    if (session.appliesBaseGamma)
+        for (auto& table : loaded)
+            for (double& value : table)
+                value = double(float(std::pow(value, session.baseGamma)));
+    loaded = KrNonDecreasing(loaded);
+    session.lastLoad = Load{loaded, step.tables, step.title};
+    ConfirmLoaded(session, loaded);
+    session.Say("Gamma " + step.arguments[0] + " loaded into " + session.target.Name() +
+                (session.appliesBaseGamma ? " with base gamma " + Format("%g", session.baseGamma) : ""));
 }
 
-void Table(Session& session, const Arguments& arguments)
+void RunSave(Session& session, const Step& step)
 {
-    UploadTables(session, KrReadTableFile(arguments[0]), "Calibration table " + arguments[0]);
-    std::printf("Table %s uploaded\n", arguments[0].c_str());
+    KrWriteCalFile(step.arguments[0], ReadLoaded(session));
+    session.Say("Saved the tables of " + session.target.Name() + " to " + step.arguments[0]);
 }
 
-void Profile(Session& session, const Arguments& arguments)
+void RunVerify(Session& session, const Step& step)
 {
-    UploadTables(session, KrReadProfileCurves(arguments[0]), "Calibration of profile " + arguments[0]);
-    std::printf("Profile %s uploaded\n", arguments[0].c_str());
+    const KrHostTables expected = step.readWhenRun ? ReadCurveFile(step.arguments[0]) : step.tables;
+    const std::array<double, 3> differences = KrLargestDifferences(ReadLoaded(session), expected);
+    const double largest = *std::max_element(differences.begin(), differences.end()) * 100.0;
+    const bool loaded = largest <= session.options.tolerancePercent;
+    std::string json = "{\"file\": " + JsonString(step.arguments[0]) + ", \"loaded\": " + (loaded ? "true" : "false") +
+                       ", \"tolerance_percent\": " + JsonNumber(session.options.tolerancePercent) +
+                       ", \"largest_difference_percent\": {";
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        json += std::string(channel > 0 ? ", " : "") + JsonString(kChannelNames[channel]) + ": " +
+                JsonNumber(differences[channel] * 100.0);
+        session.Say(std::string(channel == 0 ? "Red" : channel == 1 ? "Green" : "Blue") + " largest difference " +
+                    Format("%.3f%%", differences[channel] * 100.0));
+    }
+    session.json.push_back("\"verify\": " + json + "}}");
+    session.Say(step.arguments[0] + (loaded ? " IS" : " is NOT") + " loaded in " + session.target.Name() +
+                " (largest difference " + Format("%.3f%%", largest) + ", tolerance " +
+                Format("%g%%", session.options.tolerancePercent) + ")");
+    if (!loaded)
+        throw Failure{step.arguments[0] + " is not what " + session.target.Name() + " holds", kFailed, ""};
 }
 
-struct Operation
+void RunShow(Session& session, const Step&)
 {
-    const char* word;
-    size_t argumentCount;
-    void (*run)(Session& session, const Arguments& arguments);
-};
+    const double values[] = {session.device->GetBrightness(), session.device->GetContrast(),
+                             session.device->GetRedGain(), session.device->GetGreenGain(),
+                             session.device->GetBlueGain()};
+    const char* const labels[] = {"Brightness", "Contrast", "Red gain", "Green gain", "Blue gain"};
+    const char* const keys[] = {"brightness", "contrast", "red_gain", "green_gain", "blue_gain"};
+    std::string json = "\"show\": {\"display\": " + std::to_string(session.target.number);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        session.Say(std::string(labels[i]) + " " + Format("%f", values[i]));
+        json += std::string(", ") + JsonString(keys[i]) + ": " + JsonNumber(values[i]);
+    }
+    session.json.push_back(json + "}");
+}
+
+// What a device may keep for a value: the value itself (the simulator), or the SDK step it was
+// cut to, in any of the scales the device may use.
+bool Holds(double reported, double asked, const std::vector<double>& scales)
+{
+    if (std::fabs(reported - asked) < 1e-6)
+        return true;
+    for (double steps : scales)
+        if (std::fabs(reported - std::trunc(asked * steps + 1e-9) / steps) < 1e-6)
+            return true;
+    return false;
+}
+
+void SetLevel(Session& session, const Step& step, const Scaled& scaled)
+{
+    (session.device->*scaled.set)(step.number);
+    const double reported = (session.device->*scaled.get)();
+    const std::vector<double> scales =
+        &scaled == &kBrightness ? session.brightnessSteps : std::vector<double>{scaled.steps};
+    if (!Holds(reported, step.number, scales))
+        throw Failure{session.target.Name() + " did not take " + scaled.what + " " + step.arguments[0] + ": it reports " +
+                          Format("%f", reported) + " (the monitor refused or limited the value)",
+                      kFailed, ""};
+    std::string what = scaled.what;
+    what[0] = char(std::toupper(static_cast<unsigned char>(what[0])));
+    session.Say(what + " set to " + Format("%f", step.number));
+}
+
+void RunBrightness(Session& session, const Step& step) { SetLevel(session, step, kBrightness); }
+void RunContrast(Session& session, const Step& step) { SetLevel(session, step, kContrast); }
+void RunRed(Session& session, const Step& step) { SetLevel(session, step, kRedGain); }
+void RunGreen(Session& session, const Step& step) { SetLevel(session, step, kGreenGain); }
+void RunBlue(Session& session, const Step& step) { SetLevel(session, step, kBlueGain); }
+
+void RunCalibration(Session& session, const Step& step)
+{
+    session.device->InitCalibrationMode(step.number, &session.progress);
+    if (step.number >= 0.0)
+    {
+        const double reported = session.device->GetBrightness();
+        if (!Holds(reported, step.number, session.brightnessSteps))
+            throw Failure{session.target.Name() + " entered the calibration mode but did not take brightness " +
+                              step.arguments[0] + ": it reports " + Format("%f", reported),
+                          kFailed, ""};
+    }
+    session.Say("Calibration mode");
+}
+
+void RunSetting(Session& session, const Step& step)
+{
+    const std::string& name = step.arguments[0];
+    if (name == "SetBaseGamma")
+    {
+        SetBaseGamma(session, step.number);
+        session.baseGamma = step.number;
+        session.Say("Base gamma set to " + Format("%g", step.number));
+        return;
+    }
+    char answer[256] = "";
+    session.device->SetNamedParameter(name.c_str(), step.arguments[1].c_str(), answer, 0);
+    if (name == "SetMaxBrightness")
+        session.brightnessSteps = {std::max(1.0, step.number)};
+    session.Say("Setting " + name + " " + step.arguments[1] + " passed" +
+                (answer[0] != '\0' ? std::string(" (the device answered \"") + answer + "\")" : std::string()));
+}
+
+void RunReapply(Session& session, const Step&)
+{
+    session.device->ReapplySettings();
+    session.Say("Settings reapplied");
+}
+
+std::string EdidHex(const std::vector<unsigned char>& edid)
+{
+    std::string hex;
+    for (unsigned char byte : edid)
+        hex += Format("%02x", byte);
+    return hex;
+}
+
+void RunList(Session& session, const Step&)
+{
+    std::string problem;
+    const std::vector<KrHostDisplay> displays = KrListDisplays(&problem);
+    std::vector<std::vector<unsigned char>> ddcEdids;
+    std::string ddcProblem;
+    const bool ddcKnown = KrListDdcEdids(&ddcEdids, &ddcProblem);
+    std::string json = "\"list\": [";
+    for (const KrHostDisplay& display : displays)
+    {
+        const bool answers = !display.edid.empty() &&
+                             std::find(ddcEdids.begin(), ddcEdids.end(), display.edid) != ddcEdids.end();
+        const std::string ddc = answers ? "yes" : "no";
+        const auto known = [](const std::string& text) { return text.empty() ? std::string("?") : text; };
+        const std::string monitor = display.edid.empty() ? "no EDID"
+                                                         : known(display.maker) + " " + known(display.model) +
+                                                               ", serial " + known(display.serial);
+        session.Say(std::to_string(display.index) + ": " + display.output + (display.primary ? " (primary)" : "") +
+                    ", " + monitor + ", DDC/CI " + ddc + ", gamma ramp " + std::to_string(display.rampSize) +
+                    " entries");
+        json += std::string(display.index > 0 ? ", " : "") + "{\"index\": " + std::to_string(display.index) +
+                ", \"output\": " + JsonString(display.output) + ", \"primary\": " + (display.primary ? "true" : "false") +
+                ", \"maker\": " + JsonString(display.maker) + ", \"model\": " + JsonString(display.model) +
+                ", \"serial\": " + JsonString(display.serial) + ", \"edid\": " + JsonString(EdidHex(display.edid)) +
+                ", \"ddc_ci\": " + (answers ? "true" : "false") +
+                ", \"gamma_ramp_size\": " + std::to_string(display.rampSize) + "}";
+    }
+    session.json.push_back(json + "]");
+    if (displays.empty())
+        throw Failure{"no displays found: " + problem, kFailed, ""};
+    if (!ddcKnown)
+        session.Say("No display answers DDC/CI: " + ddcProblem);
+}
 
 const Operation kOperations[] = {
-    {"connect", 1, Connect},
-    {"show", 0, Show},
-    {"brightness", 1, [](Session& session, const Arguments& arguments)
-     { SetValue(session, arguments, &KrMonitorDevice::SetBrightness, "Brightness"); }},
-    {"contrast", 1, [](Session& session, const Arguments& arguments)
-     { SetValue(session, arguments, &KrMonitorDevice::SetContrast, "Contrast"); }},
-    {"red", 1, [](Session& session, const Arguments& arguments)
-     { SetValue(session, arguments, &KrMonitorDevice::SetRedGain, "Red gain"); }},
-    {"green", 1, [](Session& session, const Arguments& arguments)
-     { SetValue(session, arguments, &KrMonitorDevice::SetGreenGain, "Green gain"); }},
-    {"blue", 1, [](Session& session, const Arguments& arguments)
-     { SetValue(session, arguments, &KrMonitorDevice::SetBlueGain, "Blue gain"); }},
-    {"calibration", 1, Calibration},
-    {"setting", 2, Setting},
-    {"reapply", 0, Reapply},
-    {"gamma", 1, Gamma},
-    {"table", 1, Table},
-    {"profile", 1, Profile},
+    {"list", 0, Needs::kNothing, false, CheckNothing, RunList},
+    {"show", 0, Needs::kMonitor, false, CheckNothing, RunShow},
+    {"brightness", 1, Needs::kMonitor, false, [](Step& s, const Options& o) { CheckLevelStep(s, o, kBrightness); },
+     RunBrightness},
+    {"contrast", 1, Needs::kMonitor, false, [](Step& s, const Options& o) { CheckLevelStep(s, o, kContrast); },
+     RunContrast},
+    {"red", 1, Needs::kMonitor, false, [](Step& s, const Options& o) { CheckLevelStep(s, o, kRedGain); }, RunRed},
+    {"green", 1, Needs::kMonitor, false, [](Step& s, const Options& o) { CheckLevelStep(s, o, kGreenGain); }, RunGreen},
+    {"blue", 1, Needs::kMonitor, false, [](Step& s, const Options& o) { CheckLevelStep(s, o, kBlueGain); }, RunBlue},
+    {"calibration", 1, Needs::kMonitor, false, CheckCalibration, RunCalibration},
+    {"setting", 2, Needs::kCurves, false, CheckSetting, RunSetting},
+    {"reapply", 0, Needs::kMonitor, false, CheckNothing, RunReapply},
+    {"gamma", 1, Needs::kCurves, false, CheckGamma, RunGamma},
+    {"table", 1, Needs::kCurves, false, CheckTable, RunTable},
+    {"profile", 1, Needs::kCurves, false, CheckProfile, RunProfile},
+    {"cal", 1, Needs::kCurves, false, CheckCal, RunCal},
+    {"clear", 0, Needs::kCurves, false, CheckClear, RunClear},
+    {"save", 1, Needs::kNothing, true, CheckSave, RunSave},
+    {"verify", 1, Needs::kNothing, true, CheckVerify, RunVerify},
 };
 
-// One operation of the command line with its words.
-struct Step
+Needs NeedsOf(const Step& step)
 {
-    const Operation* operation;
-    Arguments arguments;
-};
-
-struct Options
-{
-    std::string plugin = KrPluginLibrary::DefaultPath();
-    std::string logFile;
-    std::string className = "KrVeltDevice";
-    std::string plotFile;
-    bool verbose = false;
-    std::vector<Step> steps;
-    bool help = false;
-};
+    if (step.operation->run == RunSetting)
+        return FindSetting(step.arguments[0]).needs;
+    return step.operation->needs;
+}
 
 const Operation* FindOperation(const std::string& word)
 {
     for (const Operation& operation : kOperations)
         if (word == operation.word)
             return &operation;
-    throw Failure{"unknown operation: " + word};
+    throw UsageError("unknown operation " + word + " (KrHost --help lists them)");
 }
 
-// Reads the command line; a Failure names what is wrong with it.
+// Reads the command line and checks every operation and the files it names.
 Options ParseCommandLine(int argc, char** argv)
 {
     Options options;
-    const Arguments words(argv + 1, argv + argc);
+    const std::vector<std::string> words(argv + 1, argv + argc);
     size_t next = 0;
     auto take = [&](const std::string& after) {
         if (next >= words.size())
-            throw Failure{"missing value after " + after};
+            throw UsageError("missing value after " + after);
         return words[next++];
+    };
+    auto selectDisplay = [&](const std::string& display) {
+        if (options.displayGiven && display != options.display)
+            throw UsageError("two displays asked for (" + options.display + " and " + display +
+                             "): one run works on one display");
+        options.display = display;
+        options.displayGiven = true;
     };
     while (next < words.size())
     {
@@ -329,46 +824,305 @@ Options ParseCommandLine(int argc, char** argv)
             options.className = take(word);
         else if (word == "--plot")
             options.plotFile = take(word);
+        else if (word == "--display")
+            selectDisplay(take(word));
+        else if (word == "--tolerance")
+        {
+            const std::string value = take(word);
+            if (!ParseFinite(value, options.tolerancePercent) || options.tolerancePercent < 0.0)
+                throw UsageError("--tolerance needs a percentage of 0 or more, not \"" + value + "\"");
+        }
         else if (word == "--verbose" || word == "-v")
             options.verbose = true;
+        else if (word == "--json")
+            options.json = true;
+        else if (word == "--dry-run")
+            options.dryRun = true;
+        else if (word == "--allow-over")
+            options.allowOver = true;
+        else if (word == "connect")
+            selectDisplay(take(word));
+        else if (word.rfind("-", 0) == 0 && !options.help)
+            throw UsageError("unknown option " + word);
         else
         {
-            Step step{FindOperation(word), {}};
+            Step step;
+            step.operation = FindOperation(word);
             while (step.arguments.size() < step.operation->argumentCount)
                 step.arguments.push_back(take(word));
             options.steps.push_back(step);
         }
     }
+    if (options.help)
+        return options;
+    if (options.steps.empty())
+        throw UsageError("no operation given");
+    try
+    {
+        for (Step& step : options.steps)
+            step.operation->check(step, options);
+    }
+    catch (const KrHostInputError& error)
+    {
+        throw UsageError(error.what());
+    }
+    if (!options.plotFile.empty())
+    {
+        if (std::none_of(options.steps.begin(), options.steps.end(), [](const Step& step) { return !step.title.empty(); }))
+            throw UsageError("--plot " + options.plotFile + " has nothing to plot: it needs gamma, table, profile, cal or clear");
+        CheckWritable("the plot", options.plotFile);
+    }
     return options;
 }
 
-void PrintError(const std::string& what, const KrError& error)
+// ---- Choosing the display
+
+bool NeedsDevice(const Options& options)
 {
-    std::fprintf(stderr, "KrHost: %s failed: error %d %s", what.c_str(), error.Code(),
-                 error.Name() != nullptr ? error.Name() : "(no name)");
-    if (error.File() != nullptr)
-        std::fprintf(stderr, " (%s, line %d)", error.File(), error.Line());
-    std::fprintf(stderr, "\n");
+    return std::any_of(options.steps.begin(), options.steps.end(),
+                       [](const Step& step) { return NeedsOf(step) != Needs::kNothing; });
 }
 
-int WritePlot(const std::string& path, const std::optional<Upload>& upload)
+bool NeedsMonitor(const Options& options)
 {
-    if (!upload)
+    return std::any_of(options.steps.begin(), options.steps.end(),
+                       [](const Step& step) { return NeedsOf(step) == Needs::kMonitor; });
+}
+
+bool ReadsLoaded(const Options& options)
+{
+    return std::any_of(options.steps.begin(), options.steps.end(), [](const Step& step) { return step.operation->readsLoaded; });
+}
+
+bool IsHexPrefix(const std::string& text)
+{
+    return text.size() >= 2 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+// The X display a selector names: an index, an output name or the start of an EDID in hex.
+const KrHostDisplay& FindDisplay(const std::vector<KrHostDisplay>& displays, const std::string& selector)
+{
+    int32_t index = 0;
+    if (ParseInteger(selector, index))
     {
-        std::fprintf(stderr, "KrHost: no plot %s: no upload that can be plotted\n", path.c_str());
+        if (index >= 0 && size_t(index) < displays.size())
+            return displays[size_t(index)];
+        throw UsageError("there is no display " + selector + ": " + std::to_string(displays.size()) +
+                         " found (KrHost list shows them)");
+    }
+    std::vector<const KrHostDisplay*> matches;
+    for (const KrHostDisplay& display : displays)
+    {
+        std::string lower = selector;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (display.output == selector || (IsHexPrefix(selector) && EdidHex(display.edid).rfind(lower, 0) == 0))
+            matches.push_back(&display);
+    }
+    if (matches.size() == 1)
+        return *matches[0];
+    throw UsageError(std::string(matches.empty() ? "no display" : "more than one display") + " matches \"" + selector +
+                     "\": give an index, an X output name or the start of an EDID (KrHost list shows them)");
+}
+
+bool IsEmulatedVeltDll() { return KrFindVeltDllExport("VeltEmu_GetTable") != nullptr; }
+
+Target ChooseTarget(const Options& options)
+{
+    Target target;
+    int32_t number = 0;
+    if (options.className == kSimulatorClass)
+    {
+        if (!ParseInteger(options.display, number) || number < 0)
+            throw UsageError("the simulator's displays are numbers (the VeltPort of a section), not \"" +
+                             options.display + "\"");
+        target.number = number;
+        target.source = LoadedSource::kSimulatorFile;
+        if (std::FILE* file = std::fopen(kSimulationFile, "r"))
+            std::fclose(file);
+        else
+            throw Failure{std::string(kSimulationFile) + " not found in " + std::filesystem::current_path().u8string() +
+                              ": copy the ready " +
+                              kSimulationFile + " that KrHost ships (" + ShippedSimulationFile() +
+                              ") into this folder",
+                          kFailed, ""};
+        return target;
+    }
+    std::string problem;
+    const std::vector<KrHostDisplay> displays = KrListDisplays(&problem);
+    if (!displays.empty())
+    {
+        target.display = FindDisplay(displays, options.display);
+        target.number = target.display->index;
+        target.source = LoadedSource::kGammaRamp;
+    }
+    else
+    {
+        // Without a display list the SDK's own two displays are all there is to address.
+        if (!ParseInteger(options.display, number) || number < 0 || number > 1)
+            throw UsageError("display " + options.display + " cannot be found without the X server's list (" +
+                             problem + "): only 0 and 1 can be asked for");
+        target.number = number;
+        target.whyNoSource = problem;
+    }
+    if (IsEmulatedVeltDll())
+    {
+        target.source = LoadedSource::kNone;
+        target.whyNoSource = "the emulated VeltDLL keeps its tables in its state file, not on a screen";
+    }
+    return target;
+}
+
+// ---- Messages for the plug-in's errors
+
+std::string Details(const KrError& error)
+{
+    std::string details = "error " + std::to_string(error.Code()) + " " + (error.Name() != nullptr ? error.Name() : "(no name)");
+    if (error.File() != nullptr)
+        details += " (" + std::string(error.File()) + ", line " + std::to_string(error.Line()) + ")";
+    return details;
+}
+
+Failure Explain(const KrError& error, const Session& session, const std::string& doing)
+{
+    const std::string name = error.Name() != nullptr ? error.Name() : "";
+    const std::string display = session.target.Name();
+    std::string message;
+    if (name.rfind("VeltSDK=", 0) == 0)
+    {
+        message = "VeltDLL refused the calibration tables for " + display + " (status " + std::to_string(error.Code()) + ")";
+        switch (error.Code())
+        {
+        case 5: message += ": no X server with RandR 1.3; run KrHost inside the X session of that display"; break;
+        case 6: message += ": no CRTC can be found for it; pick the display with --display (KrHost list shows them)"; break;
+        case 7: message += ": the X server refused the gamma ramp"; break;
+        default: message += ": the line from VeltDLL above, if any, says why";
+        }
+    }
+    else if (session.options.className == kSimulatorClass && error.Code() == 43)
+        message = std::string(kSimulationFile) + " has no section for display " + std::to_string(session.target.number) +
+                  ": make Display0 or Display1 name a section whose VeltPort is " +
+                  std::to_string(session.target.number) + ", or pick another display";
+    else if (session.options.className == kSimulatorClass && error.Code() == 19)
+        message = std::string(kSimulationFile) + " is not a valid state file: fix it, or copy the ready one that KrHost ships (" +
+                  ShippedSimulationFile() + ")";
+    else if (session.options.className == kSimulatorClass)
+        message = std::string(kSimulationFile) + " cannot be read or written (" + name +
+                  "): check that this folder and the file are writable";
+    else
+        message = doing + " failed in the plug-in (" + (name.empty() ? "code " + std::to_string(error.Code()) : name) + ")";
+    return {message, kFailed, Details(error)};
+}
+
+// ---- Running
+
+void Report(const Failure& failure, bool verbose)
+{
+    std::fprintf(stderr, "KrHost: %s\n", failure.message.c_str());
+    if (verbose && !failure.details.empty())
+        std::fprintf(stderr, "KrHost: details: %s\n", failure.details.c_str());
+}
+
+// The device's answer to a connect: whether a monitor answers DDC/CI there.
+void Connect(Session& session)
+{
+    const int32_t answer = session.device->ConnectMonitor(session.target.number);
+    if (answer == 0)
+    {
+        if (session.options.verbose)
+            std::printf("Connected to %s\n", session.target.Name().c_str());
+        return;
+    }
+    if (NeedsMonitor(session.options))
+        throw Failure{session.target.Name() +
+                          " does not answer DDC/CI, which show, brightness, contrast, gains, calibration, reapply "
+                          "and the monitor's settings need: turn DDC/CI on in the monitor's menu, load the i2c-dev "
+                          "module and make /dev/i2c-* readable (a line from VeltDLL above may name the cause); "
+                          "gamma, table, profile, cal, clear, save and verify work without it",
+                      kFailed, "ConnectMonitor answered " + std::to_string(answer)};
+    if (session.options.verbose)
+        std::printf("%s does not answer DDC/CI; the curves go to the graphics card all the same\n",
+                    session.target.Name().c_str());
+}
+
+void PrintPlan(const Options& options, const Target& target)
+{
+    std::printf("Would work on %s with %s\n", target.Name().c_str(), options.className.c_str());
+    for (const Step& step : options.steps)
+    {
+        std::string line = "Would run " + std::string(step.operation->word);
+        for (const std::string& argument : step.arguments)
+            line += " " + argument;
+        if (!step.title.empty())
+        {
+            line += ": " + step.title + ", levels 0, 64, 128, 192, 255 ->";
+            if (step.operation->run == RunGamma)
+                line.insert(line.size() - 3, " before the device's base gamma");
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                line += std::string(" ") + kChannelNames[channel];
+                for (int i : {0, 64, 128, 192, 255})
+                    line += " " + Format("%.4f", step.tables[channel][i]);
+            }
+        }
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+int WritePlot(const Options& options, const std::optional<Load>& load)
+{
+    if (!load)
+    {
+        std::fprintf(stderr, "KrHost: no plot %s: nothing was loaded\n", options.plotFile.c_str());
         return kFailed;
     }
     try
     {
-        KrWritePlot(path, upload->tables, upload->title);
+        KrWritePlot(options.plotFile, load->loaded, load->requested, load->title);
     }
     catch (const KrHostInputError& error)
     {
         std::fprintf(stderr, "KrHost: %s\n", error.what());
         return kFailed;
     }
-    std::printf("Plot written to %s\n", path.c_str());
+    if (!options.json)
+        std::printf("Plot written to %s\n", options.plotFile.c_str());
     return 0;
+}
+
+// Runs the steps on a session whose device, if it needs one, is created.
+int RunSteps(Session& session)
+{
+    for (const Step& step : session.options.steps)
+    {
+        try
+        {
+            step.operation->run(session, step);
+        }
+        catch (const Failure& failure)
+        {
+            Report(failure, session.options.verbose);
+            return failure.status;
+        }
+        catch (const KrHostInputError& error)
+        {
+            Report({error.what(), kFailed, ""}, session.options.verbose);
+            return kFailed;
+        }
+        catch (const KrError& error)
+        {
+            Report(Explain(error, session, step.operation->word), session.options.verbose);
+            return kFailed;
+        }
+    }
+    return 0;
+}
+
+void PrintJson(const Session& session)
+{
+    std::string json = "{";
+    for (size_t i = 0; i < session.json.size(); ++i)
+        json += (i > 0 ? ", " : "") + session.json[i];
+    std::printf("%s}\n", json.c_str());
 }
 
 int RunSession(const Options& options)
@@ -381,16 +1135,44 @@ int RunSession(const Options& options)
     }
     const std::vector<KrModule> modules = plugin.Modules();
     const KrModule* chosen = nullptr;
+    std::string classes;
     for (const KrModule& module : modules)
     {
-        std::printf("Module %s (%s)\n", module.className.c_str(), module.kindName.c_str());
+        if (options.verbose)
+            std::printf("Module %s (%s)\n", module.className.c_str(), module.kindName.c_str());
+        classes += (classes.empty() ? "" : ", ") + module.className;
         if (module.className == options.className && chosen == nullptr)
             chosen = &module;
     }
     if (chosen == nullptr)
     {
-        std::fprintf(stderr, "KrHost: the plug-in offers no class %s\n", options.className.c_str());
-        return kFailed;
+        Report(UsageError("the plug-in offers no class " + options.className + " (it offers " + classes + ")"), false);
+        return kUsageError;
+    }
+
+    Session session{options, {}, nullptr, KrHostProgress(options.verbose && !options.json), true, 2.0, {100.0, 13.0},
+                    std::nullopt, {}};
+    const bool needsDevice = NeedsDevice(options);
+    if (needsDevice || ReadsLoaded(options))
+    {
+        try
+        {
+            session.target = ChooseTarget(options);
+            if (ReadsLoaded(options) && session.target.source == LoadedSource::kNone)
+                throw Failure{"save and verify cannot read back the tables of " + session.target.Name() + ": " +
+                                  session.target.whyNoSource,
+                              kFailed, ""};
+        }
+        catch (const Failure& failure)
+        {
+            Report(failure, options.verbose);
+            return failure.status;
+        }
+    }
+    if (options.dryRun)
+    {
+        PrintPlan(options, session.target);
+        return 0;
     }
 
     std::FILE* logFile = options.verbose ? stderr : nullptr;
@@ -403,35 +1185,36 @@ int RunSession(const Options& options)
     plugin.InitPlugin()(&context);
 
     int status = 0;
-    KrMonitorDevice* device = chosen->create();
-    Session session{*device, options.verbose, KrHostProgress(options.verbose), std::nullopt};
-    for (const Step& step : options.steps)
+    if (needsDevice)
     {
+        session.device = chosen->create();
         try
         {
-            step.operation->run(session, step.arguments);
+            // A device that ignores the base gamma answers nothing when it is set.
+            char answer[64] = "";
+            session.device->SetNamedParameter("SetBaseGamma", "2", answer, 0);
+            session.appliesBaseGamma = answer[0] != '\0';
+            Connect(session);
         }
         catch (const Failure& failure)
         {
-            std::fprintf(stderr, "KrHost: %s\n", failure.message.c_str());
-            status = kFailed;
-        }
-        catch (const KrHostInputError& error)
-        {
-            std::fprintf(stderr, "KrHost: %s\n", error.what());
-            status = kFailed;
+            Report(failure, options.verbose);
+            status = failure.status;
         }
         catch (const KrError& error)
         {
-            PrintError(step.operation->word, error);
+            Report(Explain(error, session, "connect"), options.verbose);
             status = kFailed;
         }
-        if (status != 0)
-            break;
     }
-    chosen->destroy(device);
+    if (status == 0)
+        status = RunSteps(session);
+    if (session.device != nullptr)
+        chosen->destroy(session.device);
+    if (options.json)
+        PrintJson(session);
     if (status == 0 && !options.plotFile.empty())
-        status = WritePlot(options.plotFile, session.lastUpload);
+        status = WritePlot(options, session.lastLoad);
 
     // Take the log stream back: the plug-in releases it and the log file is closed.
     const KrPluginContext noStream{nullptr, nullptr, nullptr};
@@ -449,9 +1232,8 @@ int main(int argc, char** argv)
     }
     catch (const Failure& failure)
     {
-        std::fprintf(stderr, "KrHost: %s\n", failure.message.c_str());
-        PrintUsage(stderr);
-        return kUsageError;
+        Report(failure, false);
+        return failure.status;
     }
     if (options.help)
     {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -20,7 +21,17 @@ double LightnessToLinear(double x)
     return lightness > 8.0 ? std::pow((lightness + 16.0) / 116.0, 3.0) : lightness / kappa;
 }
 
+// Relative luminance back to CIE lightness L* / 100.
+double LinearToLightness(double y)
+{
+    const double kappa = 24389.0 / 27.0;
+    const double epsilon = 216.0 / 24389.0;
+    return (y > epsilon ? 116.0 * std::cbrt(y) - 16.0 : kappa * y) / 100.0;
+}
+
 double SRGBToLinear(double x) { return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4); }
+
+double LinearToSRGB(double y) { return y <= 0.0031308 ? y * 12.92 : 1.055 * std::pow(y, 1.0 / 2.4) - 0.055; }
 
 // The whole word as a number from 0 to 1.
 bool ParseTableValue(const std::string& word, double& value)
@@ -88,12 +99,17 @@ KrHostTables KrReadTableFile(const std::string& path)
 KrHostTables KrGammaTables(double gamma)
 {
     double (*curve)(double) = nullptr;
-    if (gamma == 0.0)
+    if (gamma == 0.0 || gamma == -2.0)
         curve = LightnessToLinear;
+    else if (gamma == -3.0)
+        curve = LinearToLightness;
     else if (gamma == -4.0)
         curve = SRGBToLinear;
+    else if (gamma == -5.0)
+        curve = LinearToSRGB;
     else if (!(gamma > 0.0))
-        throw KrHostInputError("no plot for gamma " + std::to_string(gamma) + ": only above 0, 0 (L*) and -4 (sRGB)");
+        throw KrHostInputError("no curve for gamma " + std::to_string(gamma) +
+                               ": only above 0 and the named curves 0, -2, -3, -4 and -5");
     KrHostTables tables{};
     for (int i = 0; i < kHostLevels; ++i)
     {
@@ -104,19 +120,39 @@ KrHostTables KrGammaTables(double gamma)
     return tables;
 }
 
-void KrWritePlot(const std::string& path, const KrHostTables& tables, const std::string& title)
+KrHostTables KrNonDecreasing(KrHostTables tables)
 {
-    // Plot area in pixels, inside margins for the title and the axis labels.
-    const double left = 60, top = 50, width = 512, height = 400;
+    for (auto& table : tables)
+        for (int i = 1; i < kHostLevels; ++i)
+            table[i] = std::max(table[i], table[i - 1]);
+    return tables;
+}
+
+std::array<double, 3> KrLargestDifferences(const KrHostTables& a, const KrHostTables& b)
+{
+    std::array<double, 3> largest{};
+    for (int channel = 0; channel < 3; ++channel)
+        for (int i = 0; i < kHostLevels; ++i)
+            largest[channel] = std::max(largest[channel], std::fabs(a[channel][i] - b[channel][i]));
+    return largest;
+}
+
+void KrWritePlot(const std::string& path, const KrHostTables& loaded, const KrHostTables& requested,
+                 const std::string& title)
+{
+    // Plot area in pixels, inside margins for the title, the axis labels and the legend.
+    const double left = 70, top = 50, width = 512, height = 400, legendWidth = 170;
+    const bool showRequested = loaded != requested;
     double topValue = 1.0;
-    for (const auto& table : tables)
-        for (double value : table)
-            topValue = std::max(topValue, value);
+    for (const KrHostTables* tables : {&loaded, &requested})
+        for (const auto& table : *tables)
+            for (double value : table)
+                topValue = std::max(topValue, value);
     const auto x = [&](double input) { return left + input * width; };
     const auto y = [&](double output) { return top + height - output / topValue * height; };
 
     std::ostringstream svg;
-    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << left + width + 30 << "\" height=\""
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << left + width + legendWidth << "\" height=\""
         << top + height + 50 << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
         << "<text x=\"" << left + width / 2 << "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">"
@@ -139,15 +175,41 @@ void KrWritePlot(const std::string& path, const KrHostTables& tables, const std:
         << "<line x1=\"" << left << "\" y1=\"" << top << "\" x2=\"" << left << "\" y2=\"" << top + height
         << "\" stroke=\"black\"/>\n"
         << "<text x=\"" << left + width / 2 << "\" y=\"" << top + height + 36
-        << "\" text-anchor=\"middle\">grey level / 255</text>\n";
+        << "\" text-anchor=\"middle\">input: grey level / 255</text>\n"
+        << "<text transform=\"translate(20 " << top + height / 2
+        << ") rotate(-90)\" text-anchor=\"middle\">output: fraction of full drive</text>\n";
+
+    // Each channel has its own dashes, so that channels lying on one another stay visible.
     const char* const colours[] = {"red", "green", "blue"};
-    for (int channel = 0; channel < 3; ++channel)
+    const char* const dashes[] = {"none", "12 6", "3 5"};
+    struct Curve
     {
-        svg << "<polyline fill=\"none\" stroke=\"" << colours[channel] << "\" points=\"";
-        for (int i = 0; i < kHostLevels; ++i)
-            svg << (i > 0 ? " " : "") << x(KrHostLevel(i)) << "," << y(tables[channel][i]);
-        svg << "\"/>\n";
-    }
+        const KrHostTables* tables;
+        const char* label;
+        const char* opacity;
+        const char* strokeWidth;
+    };
+    std::vector<Curve> curves = {{&loaded, "loaded", "1", "2"}};
+    if (showRequested)
+        curves.push_back({&requested, "requested", "0.4", "4"});
+    double legendY = top + 10;
+    for (const Curve& curve : curves)
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const std::string style = std::string("fill=\"none\" stroke=\"") + colours[channel] + "\" stroke-width=\"" +
+                                      curve.strokeWidth + "\" stroke-dasharray=\"" + dashes[channel] +
+                                      "\" stroke-opacity=\"" + curve.opacity + "\"";
+            svg << "<polyline " << style << " points=\"";
+            for (int i = 0; i < kHostLevels; ++i)
+                svg << (i > 0 ? " " : "") << x(KrHostLevel(i)) << "," << y((*curve.tables)[channel][i]);
+            svg << "\"/>\n";
+            const double legendX = left + width + 15;
+            svg << "<line x1=\"" << legendX << "\" y1=\"" << legendY << "\" x2=\"" << legendX + 30 << "\" y2=\""
+                << legendY << "\" " << style << "/>\n"
+                << "<text x=\"" << legendX + 36 << "\" y=\"" << legendY + 4 << "\">" << colours[channel]
+                << (showRequested ? std::string(" ") + curve.label : std::string()) << "</text>\n";
+            legendY += 20;
+        }
     svg << "</svg>\n";
 
     std::ofstream file(path);

@@ -31,9 +31,19 @@ bool KrHostReadsProfiles();
 // without Little CMS refuses every profile with KrHostInputError.
 KrHostTables KrReadProfileCurves(const std::string& path);
 
-// What a gamma request asks for on every channel: a power curve for gamma above 0, the L* curve
-// for 0 and the sRGB curve for -4. Other values raise KrHostInputError.
+// What a gamma request asks for on every channel: a power curve for gamma above 0, and the named
+// curves of the plug-in: 0 and -2 L* to linear, -3 linear to L*, -4 sRGB to linear, -5 linear to
+// sRGB. Other values raise KrHostInputError.
 KrHostTables KrGammaTables(double gamma);
 
-// An SVG plot of the three tables with axes, a grid and the title.
-void KrWritePlot(const std::string& path, const KrHostTables& tables, const std::string& title);
+// The tables as a device loads them: each channel made non-decreasing, a falling step repeating
+// the value before it.
+KrHostTables KrNonDecreasing(KrHostTables tables);
+
+// The largest difference between two sets of tables, per channel.
+std::array<double, 3> KrLargestDifferences(const KrHostTables& a, const KrHostTables& b);
+
+// An SVG plot of the loaded tables with axes, a grid, the title and a legend. Where requested
+// differs from loaded, its curves are drawn beside them, fainter.
+void KrWritePlot(const std::string& path, const KrHostTables& loaded, const KrHostTables& requested,
+                 const std::string& title);

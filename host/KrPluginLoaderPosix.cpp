@@ -17,11 +17,36 @@ void* KrFindPluginExport(void* library, const char* name)
     return dlsym(library, name);
 }
 
-// libKrVeltDeviceDLL.so in the lib folder beside the program's folder.
-std::string KrDefaultPluginPath()
+namespace
+{
+// The running program's folder, with its final '/'.
+std::string ProgramFolder()
 {
     char program[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
     const std::string path(program, length > 0 ? static_cast<size_t>(length) : 0);
-    return path.substr(0, path.rfind('/') + 1) + "../lib/libKrVeltDeviceDLL.so";
+    return path.substr(0, path.rfind('/') + 1);
+}
+}
+
+// libKrVeltDeviceDLL.so in the lib folder beside the program's folder.
+std::string KrDefaultPluginPath()
+{
+    return ProgramFolder() + "../lib/libKrVeltDeviceDLL.so";
+}
+
+// share/KrHost beside the program's folder, as in an installation under a prefix.
+std::string KrShippedFilePath(const std::string& name)
+{
+    return ProgramFolder() + "../share/KrHost/" + name;
+}
+
+void* KrFindVeltDllExport(const char* name)
+{
+    void* library = dlopen("libVeltDLL.so", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr)
+        return nullptr;
+    void* function = dlsym(library, name);
+    dlclose(library); // the plug-in's own reference keeps it loaded
+    return function;
 }

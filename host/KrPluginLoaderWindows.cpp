@@ -39,12 +39,33 @@ void* KrFindPluginExport(void* library, const char* name)
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-// KrVeltDeviceDLL.dll beside the program.
-std::string KrDefaultPluginPath()
+namespace
+{
+// The running program's folder, with its final backslash.
+std::string ProgramFolder()
 {
     std::wstring program(32768, L'\0');
     const DWORD length = GetModuleFileNameW(nullptr, &program[0], static_cast<DWORD>(program.size()));
     program.resize(length < program.size() ? length : 0);
     const std::string path = Utf8(program);
-    return path.substr(0, path.rfind('\\') + 1) + "KrVeltDeviceDLL.dll";
+    return path.substr(0, path.rfind('\\') + 1);
+}
+}
+
+// KrVeltDeviceDLL.dll beside the program.
+std::string KrDefaultPluginPath()
+{
+    return ProgramFolder() + "KrVeltDeviceDLL.dll";
+}
+
+// Beside the program, as users unpack it.
+std::string KrShippedFilePath(const std::string& name)
+{
+    return ProgramFolder() + name;
+}
+
+void* KrFindVeltDllExport(const char* name)
+{
+    const HMODULE library = GetModuleHandleW(L"VeltDLL.dll");
+    return library != nullptr ? reinterpret_cast<void*>(GetProcAddress(library, name)) : nullptr;
 }

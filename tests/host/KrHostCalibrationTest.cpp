@@ -363,17 +363,23 @@ TEST_P(KrHostSimulatorUpload, StoresTheRequestedTablesInTheStateFile)
     const std::string plot = KrWithLfLineEnds(ReadIn(folder, c.what, "plot.svg")); // a text file, CR LF on Windows
     EXPECT_EQ(plot.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
     EXPECT_NE(plot.find(">" + c.title + "</text>"), std::string::npos);
+    // One line per channel, named in the legend. The simulator stores what was asked, except that
+    // the table's falling step is flattened, so the plot shows the request beside what was loaded.
+    const bool flattened = std::string(c.what) == "table";
     for (const char* colour : {"red", "green", "blue"})
-        EXPECT_NE(plot.find("<polyline fill=\"none\" stroke=\"" + std::string(colour) + "\" points=\""),
-                  std::string::npos);
+    {
+        EXPECT_NE(plot.find("<polyline fill=\"none\" stroke=\"" + std::string(colour) + "\""), std::string::npos);
+        EXPECT_NE(plot.find(">" + std::string(colour) + (flattened ? " loaded" : "") + "</text>"), std::string::npos);
+    }
+    EXPECT_EQ(plot.find(">red requested</text>") != std::string::npos, flattened);
     EXPECT_EQ(plot.substr(plot.size() - 7), "</svg>\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, KrHostSimulatorUpload, ::testing::ValuesIn(kSimulatorUploads),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// One upload on the emulated monitor: the tables land in its state, raised to the device's
-// base gamma of 2. This run waits the monitor's three seconds.
+// One upload on the emulated monitor: the tables land in its state as the profile has them, the
+// device's base gamma being set to 1 for the load. This run waits the monitor's three seconds.
 TEST(KrHostDeviceUpload, LoadsAProfileIntoTheEmulatedMonitor)
 {
     if (!KrHostReadsProfiles())
@@ -382,13 +388,12 @@ TEST(KrHostDeviceUpload, LoadsAProfileIntoTheEmulatedMonitor)
     WriteTestProfile(folder.Path("display.icc"), true);
     const HostRun run = RunHost(folder, "run", {"connect", "0", "profile", "../display.icc"});
     ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.err);
-    EXPECT_EQ(run.out, (Lines{"Module KrVeltDevice (KrMonitorDevice)", "Module KrVeltSimulatorDevice (KrMonitorDevice)",
-                              "Connected to display 0", "Profile ../display.icc uploaded"}));
+    EXPECT_EQ(run.out, (Lines{"Profile ../display.icc loaded into display 0"}));
     const std::string state = ReadIn(folder, "run", "state.txt");
     const char* const keys[] = {"0.lut.4.red", "0.lut.4.green", "0.lut.4.blue"};
     for (int channel = 0; channel < 3; ++channel)
         ExpectTable(NumbersOf(state, keys[channel]),
-                    [&](int i) { return std::pow(Level(i), 2.0 * kProfileGammas[channel]); }, 1e-3);
+                    [&](int i) { return std::pow(Level(i), kProfileGammas[channel]); }, 1e-3);
 }
 
 TEST(KrHostBadInput, FailsPlainlyAndLeavesTheFilesAlone)
@@ -399,25 +404,29 @@ TEST(KrHostBadInput, FailsPlainlyAndLeavesTheFilesAlone)
         const char* what;
         const char* state; // null: no state file
         std::string arguments;
+        int exitCode;
         std::string error; // the first line of standard error
     } cases[] = {
-        {"no state file", nullptr, "--class KrVeltSimulatorDevice connect 0", "KrHost: connect failed: error 12 "},
-        {"no display slots", "Monitor = \n{\n\tVeltPort = 0\n}\n", "--class KrVeltSimulatorDevice connect 0",
-         "KrHost: connect failed: error 43 KrIOErr "},
+        {"no state file", nullptr, "--class KrVeltSimulatorDevice connect 0 show", 1,
+         "KrHost: MonitorSimulation.txt not found in "},
+        {"no display slots", "Monitor = \n{\n\tVeltPort = 0\n}\n", "--class KrVeltSimulatorDevice connect 0 show", 1,
+         "KrHost: MonitorSimulation.txt has no section for display 0: make Display0 or Display1 name a section whose "
+         "VeltPort is 0, or pick another display"},
         {"no VeltPort", "Display0 = Monitor\nMonitor = \n{\n\tBrightness = 0.5\n}\n",
-         "--class KrVeltSimulatorDevice connect 0", "KrHost: connect failed: error 43 KrIOErr "},
-        {"a malformed file", "}\n", "--class KrVeltSimulatorDevice connect 0", "KrHost: connect failed: error "},
-        {"another display", defaults.c_str(), "--class KrVeltSimulatorDevice connect 1",
-         "KrHost: connect failed: error 43 KrIOErr "},
-        {"a missing table", defaults.c_str(), "--class KrVeltSimulatorDevice connect 0 table missing.txt",
+         "--class KrVeltSimulatorDevice connect 0 show", 1, "KrHost: MonitorSimulation.txt has no section for display 0"},
+        {"a malformed file", "Display0 = \"Monitor\n", "--class KrVeltSimulatorDevice connect 0 show", 1,
+         "KrHost: MonitorSimulation.txt is not a valid state file: fix it, or copy the ready one that KrHost ships ("},
+        {"another display", defaults.c_str(), "--class KrVeltSimulatorDevice connect 1 show", 1,
+         "KrHost: MonitorSimulation.txt has no section for display 1"},
+        {"a missing table", defaults.c_str(), "--class KrVeltSimulatorDevice connect 0 table missing.txt", 2,
          "KrHost: cannot read the table file missing.txt: No such file or directory"},
-        {"a short table", defaults.c_str(), "--class KrVeltSimulatorDevice connect 0 table MonitorSimulation.txt",
-         "KrHost: MonitorSimulation.txt, line 1: not a number from 0 to 1: Display0"},
-        {"a profile without curves", defaults.c_str(), "connect 0 profile ../plain.icc",
+        {"a short table", defaults.c_str(), "--class KrVeltSimulatorDevice connect 0 table MonitorSimulation.txt", 2,
+         "KrHost: MonitorSimulation.txt, line 5: not a number from 0 to 1: Display0"},
+        {"a profile without curves", defaults.c_str(), "connect 0 profile ../plain.icc", 2,
          KrHostReadsProfiles() ? "KrHost: the ICC profile ../plain.icc has no calibration curves (no 'vcgt' tag)"
                                : "KrHost: cannot read the ICC profile ../plain.icc: this KrHost was built without Little CMS"},
-        {"a plot without an upload", defaults.c_str(), "--plot plot.svg connect 0",
-         "KrHost: no plot plot.svg: no upload that can be plotted"},
+        {"a plot without a load", defaults.c_str(), "--plot plot.svg connect 0 show", 2,
+         "KrHost: --plot plot.svg has nothing to plot: it needs gamma, table, profile, cal or clear"},
     };
     KrTempFolder folder;
     if (KrHostReadsProfiles())
@@ -429,7 +438,7 @@ TEST(KrHostBadInput, FailsPlainlyAndLeavesTheFilesAlone)
         if (c.state != nullptr)
             KrTempFolder::Write(folder.Path(std::string(c.what) + "/MonitorSimulation.txt"), c.state);
         const HostRun run = RunHost(folder, c.what, Words(c.arguments));
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, c.exitCode);
         ASSERT_EQ(run.err.size(), 1u);
         EXPECT_EQ(run.err[0].rfind(c.error, 0), 0u) << run.err[0];
         EXPECT_EQ(ReadIn(folder, c.what, "journal.txt").find("Set_RGB_LUT"), std::string::npos);
@@ -458,6 +467,8 @@ TEST(KrHostDemo, RunsBothCalibrations)
     for (const char* line : {"_RLUT first 0.000000 last 1.000000", "_GLUT first 0.000000 last 1.000000",
                              "_BLUT first 0.000000 last 1.000000", "Plot written to simulator-gamma-2.2.svg",
                              "Plot written to device-gamma-2.2.svg", "SaveBrighntessForMode(75, 4) -> 1",
+                             "Saved the tables of display 0 to simulator.cal",
+                             "simulator.cal IS loaded in display 0 (largest difference 0.000%, tolerance 0.5%)",
                              "The Value of Brightness is = 75"})
         EXPECT_TRUE(has(line)) << line;
     bool uploaded = false;

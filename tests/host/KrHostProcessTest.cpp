@@ -40,70 +40,101 @@ struct SessionCase
     Lines log;
 };
 
+// With --verbose, the modules and the connect come first; every session connects.
+const char* const kConnected = "Connected to display 0";
+const Lines kConnectJournal = {"CheckCompatibleSystem() -> 1", "GetMonitorType() -> 1"};
+const Lines kConnectLog = {kDisconnect, "Velt: CheckCompatibleSystem -> true", "Velt: GetMonitorType -> 1"};
+
+Lines Joined(std::initializer_list<Lines> parts)
+{
+    Lines all;
+    for (const Lines& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 TEST(KrHostProcess, RunsACalibrationSessionsOperations)
 {
     const SessionCase cases[] = {
         {"connect and show",
          {"connect", "0", "show"},
-         {kModuleLine, kSimulatorModuleLine, "Connected to display 0", "Brightness 0.800000", "Contrast 0.500000", "Red gain 0.640000",
+         {kModuleLine, kSimulatorModuleLine, kConnected, "Brightness 0.800000", "Contrast 0.500000", "Red gain 0.640000",
           "Green gain 0.640000", "Blue gain 0.640000"},
-         {"CheckCompatibleSystem() -> 1", "GetMonitorType() -> 1", "GetBrightness() -> 80", "GetContrast() -> 50",
-          "GetRedColor() -> 32", "GetGreenColor() -> 32", "GetBlueColor() -> 32"},
-         {kDisconnect, "Velt: CheckCompatibleSystem -> true", "Velt: GetMonitorType -> 1", "Velt: GetBrightness -> 80",
-          "KrVeltDevice::GetBrightness -> 0.800000", "Velt: GetContrast -> 50", "KrVeltDevice::GetContrast -> 0.500000",
-          "Velt: GetRedColor -> 32", "KrVeltDevice::GetRedGain -> 0.640000", "Velt: GetGreenColor -> 32",
-          "KrVeltDevice::GetGreenGain -> 0.640000", "Velt: GetBlueColor -> 32", "KrVeltDevice::GetBlueGain -> 0.640000",
-          kDisconnect, kDisconnect}},
+         Joined({kConnectJournal, {"GetBrightness() -> 80", "GetContrast() -> 50", "GetRedColor() -> 32",
+                                   "GetGreenColor() -> 32", "GetBlueColor() -> 32"}}),
+         Joined({kConnectLog,
+                 {"Velt: GetBrightness -> 80", "KrVeltDevice::GetBrightness -> 0.800000", "Velt: GetContrast -> 50",
+                  "KrVeltDevice::GetContrast -> 0.500000", "Velt: GetRedColor -> 32", "KrVeltDevice::GetRedGain -> 0.640000",
+                  "Velt: GetGreenColor -> 32", "KrVeltDevice::GetGreenGain -> 0.640000", "Velt: GetBlueColor -> 32",
+                  "KrVeltDevice::GetBlueGain -> 0.640000", kDisconnect, kDisconnect}})},
+        // Each value is read back after it is set.
         {"set each value",
-         {"brightness", "0.5", "contrast", "0.75", "red", "1", "green", "0.5", "blue", "1.28"},
-         {kModuleLine, kSimulatorModuleLine, "Brightness set to 0.500000", "Contrast set to 0.750000", "Red gain set to 1.000000",
-          "Green gain set to 0.500000", "Blue gain set to 1.280000"},
-         {"SetBrightness(50) -> 1", "SaveBrighntessForMode(50, 4) -> 1", "SetContrast(75) -> 1", "SetRedColor(50) -> 1",
-          "SetGreenColor(25) -> 1", "SetBlueColor(64) -> 1"},
-         {"KrVeltDevice::SetBrightness 0.500000", "Velt: SetBrightness(50)", "Velt: SaveBrightnessForMode( 50, 4) -> 1",
-          "KrVeltDevice::SetContrast 0.750000", "Velt: SetContrast(75)", "KrVeltDevice::SetRedGain 1.000000",
-          "Velt: SetRedColor(50)", "KrVeltDevice::SetGreenGain 0.500000", "Velt: SetGreenColor(25)",
-          "KrVeltDevice::SetBlueGain 1.280000", "Velt: SetBlueColor(64)", kDisconnect, kDisconnect}},
+         {"--allow-over", "brightness", "0.5", "contrast", "0.75", "red", "1", "green", "0.5", "blue", "1.28"},
+         {kModuleLine, kSimulatorModuleLine, kConnected, "Brightness set to 0.500000", "Contrast set to 0.750000",
+          "Red gain set to 1.000000", "Green gain set to 0.500000", "Blue gain set to 1.280000"},
+         Joined({kConnectJournal,
+                 {"SetBrightness(50) -> 1", "SaveBrighntessForMode(50, 4) -> 1", "GetBrightness() -> 50",
+                  "SetContrast(75) -> 1", "GetContrast() -> 75", "SetRedColor(50) -> 1", "GetRedColor() -> 50",
+                  "SetGreenColor(25) -> 1", "GetGreenColor() -> 25", "SetBlueColor(64) -> 1", "GetBlueColor() -> 64"}}),
+         Joined({kConnectLog,
+                 {"KrVeltDevice::SetBrightness 0.500000", "Velt: SetBrightness(50)", "Velt: SaveBrightnessForMode( 50, 4) -> 1",
+                  "Velt: GetBrightness -> 50", "KrVeltDevice::GetBrightness -> 0.500000", "KrVeltDevice::SetContrast 0.750000",
+                  "Velt: SetContrast(75)", "Velt: GetContrast -> 75", "KrVeltDevice::GetContrast -> 0.750000",
+                  "KrVeltDevice::SetRedGain 1.000000", "Velt: SetRedColor(50)", "Velt: GetRedColor -> 50",
+                  "KrVeltDevice::GetRedGain -> 1.000000", "KrVeltDevice::SetGreenGain 0.500000", "Velt: SetGreenColor(25)",
+                  "Velt: GetGreenColor -> 25", "KrVeltDevice::GetGreenGain -> 0.500000",
+                  "KrVeltDevice::SetBlueGain 1.280000", "Velt: SetBlueColor(64)", "Velt: GetBlueColor -> 64",
+                  "KrVeltDevice::GetBlueGain -> 1.280000", kDisconnect, kDisconnect}})},
         {"calibration mode with a brightness",
          {"calibration", "0.9"},
-         {kModuleLine, kSimulatorModuleLine, "Progress 100%", "Calibration mode"},
-         {"SDKDisplayCorrection(4) -> 1", "ChangeMode(4) -> 1", "SetBrightness(90) -> 1", "SaveBrighntessForMode(90, 4) -> 1"},
-         {"KrVeltDevice::InitCalibrationMode 0.900000", "Velt: SDKDisplayCorrection(4) -> 1", "Velt: ChangeMode(4)",
-          "KrVeltDevice::SetBrightness 0.900000", "Velt: SetBrightness(90)", "Velt: SaveBrightnessForMode( 90, 4) -> 1",
-          kDisconnect, kDisconnect}},
+         {kModuleLine, kSimulatorModuleLine, kConnected, "Progress 100%", "Calibration mode"},
+         Joined({kConnectJournal, {"SDKDisplayCorrection(4) -> 1", "ChangeMode(4) -> 1", "SetBrightness(90) -> 1",
+                                   "SaveBrighntessForMode(90, 4) -> 1", "GetBrightness() -> 90"}}),
+         Joined({kConnectLog,
+                 {"KrVeltDevice::InitCalibrationMode 0.900000", "Velt: SDKDisplayCorrection(4) -> 1", "Velt: ChangeMode(4)",
+                  "KrVeltDevice::SetBrightness 0.900000", "Velt: SetBrightness(90)", "Velt: SaveBrightnessForMode( 90, 4) -> 1",
+                  "Velt: GetBrightness -> 90", "KrVeltDevice::GetBrightness -> 0.900000", kDisconnect, kDisconnect}})},
         {"calibration mode keeping the brightness",
          {"calibration", "-1"},
-         {kModuleLine, kSimulatorModuleLine, "Progress 100%", "Calibration mode"},
-         {"SDKDisplayCorrection(4) -> 1", "ChangeMode(4) -> 1"},
-         {"KrVeltDevice::InitCalibrationMode -1.000000", "Velt: SDKDisplayCorrection(4) -> 1", "Velt: ChangeMode(4)",
-          kDisconnect, kDisconnect}},
+         {kModuleLine, kSimulatorModuleLine, kConnected, "Progress 100%", "Calibration mode"},
+         Joined({kConnectJournal, {"SDKDisplayCorrection(4) -> 1", "ChangeMode(4) -> 1"}}),
+         Joined({kConnectLog, {"KrVeltDevice::InitCalibrationMode -1.000000", "Velt: SDKDisplayCorrection(4) -> 1",
+                               "Velt: ChangeMode(4)", kDisconnect, kDisconnect}})},
+        // A base gamma is checked against the device's answer; SetMaxBrightness 1 makes brightness
+        // 1 one SDK step, and the read-back knows it.
         {"named settings and what comes back",
-         {"setting", "SetBaseGamma", "2.45", "setting", "SetBaseGamma", "1e300", "setting", "SetCalibrationAlert", "300",
-          "setting", "SetOSDLock", "1", "setting", "SetMaxBrightness", "0.5", "brightness", "1"},
-         {kModuleLine, kSimulatorModuleLine, "Setting SetBaseGamma answered \"2.5\"",
-          "Setting SetBaseGamma answered \"1000000000000000052504760255204\"",
-          "Setting SetCalibrationAlert answered \"300\"", "Setting SetOSDLock answered \"\"",
-          "Setting SetMaxBrightness answered \"\"", "Brightness set to 1.000000"},
-         {"Set_Calibration_Alert(300) -> 1", "Lock_OSD() -> 1", "SetBrightness(1) -> 1", "SaveBrighntessForMode(1, 4) -> 1"},
-         {"Velt: Set_Calibration_Alert(300)", "Velt: Lock_OSD", "KrVeltDevice::SetMaxBrightness 1.000000",
-          "KrVeltDevice::SetBrightness 1.000000", "Velt: SetBrightness(1)", "Velt: SaveBrightnessForMode( 1, 4) -> 1",
-          kDisconnect, kDisconnect}},
+         {"setting", "SetBaseGamma", "2.45", "setting", "SetCalibrationAlert", "300", "setting", "SetOSDLock", "1",
+          "setting", "SetMaxBrightness", "1", "brightness", "1"},
+         {kModuleLine, kSimulatorModuleLine, kConnected, "Base gamma set to 2.45",
+          "Setting SetCalibrationAlert 300 passed (the device answered \"300\")", "Setting SetOSDLock 1 passed",
+          "Setting SetMaxBrightness 1 passed", "Brightness set to 1.000000"},
+         Joined({kConnectJournal, {"Set_Calibration_Alert(300) -> 1", "Lock_OSD() -> 1", "SetBrightness(1) -> 1",
+                                   "SaveBrighntessForMode(1, 4) -> 1", "GetBrightness() -> 1"}}),
+         Joined({kConnectLog,
+                 {"Velt: Set_Calibration_Alert(300)", "Velt: Lock_OSD", "KrVeltDevice::SetMaxBrightness 1.000000",
+                  "KrVeltDevice::SetBrightness 1.000000", "Velt: SetBrightness(1)", "Velt: SaveBrightnessForMode( 1, 4) -> 1",
+                  "Velt: GetBrightness -> 1", "KrVeltDevice::GetBrightness -> 1.000000", kDisconnect, kDisconnect}})},
         {"reapply the settings",
          {"reapply"},
-         {kModuleLine, kSimulatorModuleLine, "Settings reapplied"},
-         {"CheckCompatibleSystem() -> 1", "GetMonitorType() -> 1", "SDKDisplayCorrection(4) -> 1", "ChangeMode(4) -> 1",
-          "SetBrightness(100) -> 1", "SaveBrighntessForMode(100, 4) -> 1", "GetBrightness() -> 100", "GetRedColor() -> 32",
-          "GetGreenColor() -> 32", "GetBlueColor() -> 32", "SetBrightness(100) -> 1", "SaveBrighntessForMode(100, 4) -> 1",
-          "SetRedColor(32) -> 1", "SetGreenColor(32) -> 1", "SetBlueColor(32) -> 1"},
-         {kDisconnect, "Velt: CheckCompatibleSystem -> true", "Velt: GetMonitorType -> 1",
-          "KrVeltDevice::InitCalibrationMode 1.000000", "Velt: SDKDisplayCorrection(4) -> 1", "Velt: ChangeMode(4)",
-          "KrVeltDevice::SetBrightness 1.000000", "Velt: SetBrightness(100)", "Velt: SaveBrightnessForMode( 100, 4) -> 1",
-          "Velt: GetBrightness -> 100", "KrVeltDevice::GetBrightness -> 1.000000", "Velt: GetRedColor -> 32",
-          "KrVeltDevice::GetRedGain -> 0.640000", "Velt: GetGreenColor -> 32", "KrVeltDevice::GetGreenGain -> 0.640000",
-          "Velt: GetBlueColor -> 32", "KrVeltDevice::GetBlueGain -> 0.640000", "KrVeltDevice::SetBrightness 1.000000",
-          "Velt: SetBrightness(100)", "Velt: SaveBrightnessForMode( 100, 4) -> 1", "KrVeltDevice::SetRedGain 0.640000",
-          "Velt: SetRedColor(32)", "KrVeltDevice::SetGreenGain 0.640000", "Velt: SetGreenColor(32)",
-          "KrVeltDevice::SetBlueGain 0.640000", "Velt: SetBlueColor(32)", kDisconnect, kDisconnect}},
+         {kModuleLine, kSimulatorModuleLine, kConnected, "Settings reapplied"},
+         Joined({kConnectJournal,
+                 {"CheckCompatibleSystem() -> 1", "GetMonitorType() -> 1", "SDKDisplayCorrection(4) -> 1",
+                  "ChangeMode(4) -> 1", "SetBrightness(100) -> 1", "SaveBrighntessForMode(100, 4) -> 1",
+                  "GetBrightness() -> 100", "GetRedColor() -> 32", "GetGreenColor() -> 32", "GetBlueColor() -> 32",
+                  "SetBrightness(100) -> 1", "SaveBrighntessForMode(100, 4) -> 1", "SetRedColor(32) -> 1",
+                  "SetGreenColor(32) -> 1", "SetBlueColor(32) -> 1"}}),
+         Joined({kConnectLog,
+                 {kDisconnect, "Velt: CheckCompatibleSystem -> true", "Velt: GetMonitorType -> 1",
+                  "KrVeltDevice::InitCalibrationMode 1.000000", "Velt: SDKDisplayCorrection(4) -> 1", "Velt: ChangeMode(4)",
+                  "KrVeltDevice::SetBrightness 1.000000", "Velt: SetBrightness(100)",
+                  "Velt: SaveBrightnessForMode( 100, 4) -> 1", "Velt: GetBrightness -> 100",
+                  "KrVeltDevice::GetBrightness -> 1.000000", "Velt: GetRedColor -> 32", "KrVeltDevice::GetRedGain -> 0.640000",
+                  "Velt: GetGreenColor -> 32", "KrVeltDevice::GetGreenGain -> 0.640000", "Velt: GetBlueColor -> 32",
+                  "KrVeltDevice::GetBlueGain -> 0.640000", "KrVeltDevice::SetBrightness 1.000000",
+                  "Velt: SetBrightness(100)", "Velt: SaveBrightnessForMode( 100, 4) -> 1",
+                  "KrVeltDevice::SetRedGain 0.640000", "Velt: SetRedColor(32)", "KrVeltDevice::SetGreenGain 0.640000",
+                  "Velt: SetGreenColor(32)", "KrVeltDevice::SetBlueGain 0.640000", "Velt: SetBlueColor(32)", kDisconnect,
+                  kDisconnect}})},
     };
     KrTempFolder folder;
     int run = 0;
@@ -129,9 +160,7 @@ TEST(KrHostProcess, ShowsTheLogAndProgressOnlyWhenVerbose)
         Lines out;
         Lines err;
     } const cases[] = {
-        {{"connect", "1", "calibration", "-1"},
-         {kModuleLine, kSimulatorModuleLine, "Connected to display 1", "Calibration mode"},
-         {}},
+        {{"connect", "1", "calibration", "-1"}, {"Calibration mode"}, {}},
         {{"--verbose", "connect", "1", "calibration", "-1"},
          {kModuleLine, kSimulatorModuleLine, "Connected to display 1", "Progress 100%", "Calibration mode"},
          {kDisconnect, "Velt: CheckCompatibleSystem -> true", "Velt: GetMonitorType -> 1",
@@ -164,25 +193,26 @@ struct FailureCase
 TEST(KrHostProcess, SaysClearlyWhatFailed)
 {
     const FailureCase cases[] = {
-        {"a connect that fails", {"--log", "log.txt", "connect", "0", "show"}, {{"VELTDLL_COMPATIBLE", "0"}}, 1, {kModuleLine, kSimulatorModuleLine},
-         "KrHost: display 0 did not connect (answer 66)", {"CheckCompatibleSystem() -> 0"},
-         {"Velt: CheckCompatibleSystem -> false", kDisconnect, kDisconnect}},
-        {"an unknown class", {"--class", "KrNoSuchDevice", "connect", "0"}, {}, 1, {kModuleLine, kSimulatorModuleLine},
-         "KrHost: the plug-in offers no class KrNoSuchDevice", {}, {}},
+        {"a monitor that does not answer", {"--log", "log.txt", "connect", "0", "show"}, {{"VELTDLL_COMPATIBLE", "0"}}, 1, {},
+         "KrHost: display 0 does not answer DDC/CI, which show, brightness, contrast, gains, calibration, reapply and "
+         "the monitor's settings need: turn DDC/CI on in the monitor's menu",
+         {"CheckCompatibleSystem() -> 0"}, {"Velt: CheckCompatibleSystem -> false", kDisconnect, kDisconnect}},
         {"a missing plug-in", {"--plugin", "missing/libNothing.so", "show"}, {}, 1, {},
          "KrHost: cannot load the plug-in missing/libNothing.so: ", {}, {}},
-        {"a log that cannot be written", {"--log", "missing/log.txt", "connect", "0"}, {}, 1, {kModuleLine, kSimulatorModuleLine},
+        {"a log that cannot be written", {"--log", "missing/log.txt", "connect", "0", "show"}, {}, 1, {},
          "KrHost: cannot write the log missing/log.txt: ", {}, {}},
-        {"an error raised by the device", {"--log", "log.txt", "gamma", "2.2", "show"},
-         {{"VELTDLL_LUT_STATUS", "7"}, {"VELTDLL_JOURNAL", "upload.txt"}}, 1, {kModuleLine, kSimulatorModuleLine},
-         "KrHost: gamma failed: error 7 VeltSDK=7 (VeltDevice.cpp, line ", {}, {kDisconnect, kDisconnect}},
-        {"a value that is no number", {"--log", "log.txt", "brightness", "bright"}, {}, 1, {kModuleLine, kSimulatorModuleLine},
-         "KrHost: not a number: bright", {}, {kDisconnect, kDisconnect}},
-        {"an unknown operation", {"connect", "0", "frobnicate"}, {}, 2, {}, "KrHost: unknown operation: frobnicate", {}, {}},
-        // Blanks, quotes and backslashes reach the program as one argument, as typed.
-        {"an operation of awkward characters", {"a \"b\" c\\\" d\\"}, {}, 2, {},
-         "KrHost: unknown operation: a \"b\" c\\\" d\\", {}, {}},
-        {"a missing argument", {"setting", "SetOSDLock"}, {}, 2, {}, "KrHost: missing value after setting", {}, {}},
+        {"tables the SDK refuses", {"--log", "log.txt", "gamma", "2.2", "show"},
+         {{"VELTDLL_LUT_STATUS", "7"}, {"VELTDLL_JOURNAL", "upload.txt"}}, 1, {},
+         "KrHost: VeltDLL refused the calibration tables for display 0 (status 7): the X server refused the gamma ramp",
+         {}, {kDisconnect, kDisconnect}},
+        {"a brightness the monitor refuses", {"--allow-over", "brightness", "2"}, {}, 1, {},
+         "KrHost: display 0 did not take brightness 2: it reports 0.800000 (the monitor refused or limited the value)",
+         {"CheckCompatibleSystem() -> 1", "GetMonitorType() -> 1", "SetBrightness(200) -> 0",
+          "SaveBrighntessForMode(200, 4) -> 1", "GetBrightness() -> 80"},
+         {}},
+        {"a gain the monitor refuses", {"--allow-over", "red", "1.5"}, {}, 1, {},
+         "KrHost: display 0 did not take red gain 1.5: it reports 0.640000",
+         {"CheckCompatibleSystem() -> 1", "GetMonitorType() -> 1", "SetRedColor(75) -> 0", "GetRedColor() -> 32"}, {}},
     };
     KrTempFolder folder;
     int run = 0;
@@ -200,14 +230,94 @@ TEST(KrHostProcess, SaysClearlyWhatFailed)
     }
 }
 
+// A command line with any fault does nothing at all: the monitor is not even asked whether it is
+// there, and the run ends with status 2.
+TEST(KrHostProcess, ChecksTheWholeCommandLineBeforeTouchingTheMonitor)
+{
+    const struct
+    {
+        const char* arguments;
+        const char* error; // standard error's first line
+    } cases[] = {
+        {"connect 0 brightness 0.3 table missing.txt", "KrHost: cannot read the table file missing.txt: "},
+        {"brightness 0.3 frobnicate", "KrHost: unknown operation frobnicate (KrHost --help lists them)"},
+        {"setting SetOSDLock", "KrHost: missing value after setting"},
+        {"--frobnicate show", "KrHost: unknown option --frobnicate"},
+        {"brightness bright", "KrHost: brightness needs a number, not \"bright\""},
+        {"brightness nan", "KrHost: brightness needs a number, not \"nan\""},
+        {"contrast inf", "KrHost: contrast needs a number, not \"inf\""},
+        {"brightness 1.5", "KrHost: brightness 1.5 is above 1, the monitor's normal maximum: add --allow-over"},
+        {"--allow-over brightness 2.56",
+         "KrHost: brightness 2.56 is beyond the monitor's steps (at most 2.55): the value would wrap around to a dark screen"},
+        {"blue -0.1", "KrHost: blue gain -0.1 is below 0"},
+        {"calibration 1.2", "KrHost: brightness 1.2 is above 1"},
+        {"gamma 0.01", "KrHost: gamma 0.01 names no curve: use 0.1 to 10, or 0 or -2 (L*)"},
+        {"gamma 100", "KrHost: gamma 100 names no curve"},
+        {"gamma -1", "KrHost: gamma -1 names no curve"},
+        {"setting SetBrightness 1", "KrHost: unknown setting SetBrightness: the device knows SetBaseGamma, "
+                                    "SetCalibrationAlert, SetOSDLock and SetMaxBrightness"},
+        {"setting SetBaseGamma abc", "KrHost: setting SetBaseGamma needs a number from 0.1 to 10, not \"abc\""},
+        {"setting SetCalibrationAlert 42", "KrHost: setting SetCalibrationAlert needs 0, 100, 300 or 500 (hours)"},
+        {"connect 0 show connect 1", "KrHost: two displays asked for (0 and 1): one run works on one display"},
+        {"--tolerance -1 show", "KrHost: --tolerance needs a percentage of 0 or more, not \"-1\""},
+        {"--plot missing/plot.svg gamma 2.2", "KrHost: cannot write the plot missing/plot.svg: "},
+        {"save missing/now.cal", "KrHost: cannot write the calibration file missing/now.cal: "},
+        {"", "KrHost: no operation given"},
+        // Without the X server's list, only the SDK's two displays can be asked for.
+        {"connect 5 show", "KrHost: display 5 cannot be found without the X server's list"},
+        {"--class KrNoSuchDevice show", "KrHost: the plug-in offers no class KrNoSuchDevice (it offers KrVeltDevice, "
+                                        "KrVeltSimulatorDevice)"},
+    };
+    KrTempFolder folder;
+    int run = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        const HostFilesRun result = RunHostWithFiles(folder, std::to_string(run++), Words(c.arguments));
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, Lines{});
+        ASSERT_FALSE(result.err.empty());
+        EXPECT_EQ(result.err[0].rfind(c.error, 0), 0u) << result.err[0];
+        EXPECT_EQ(result.journal, Lines{});
+    }
+}
+
+TEST(KrHostProcess, AnswersInJsonAndRehearsesWithoutTheMonitor)
+{
+    KrTempFolder folder;
+    const HostFilesRun shown = RunHostWithFiles(folder, "json", Words("--json show"));
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_EQ(shown.out, Lines{"{\"show\": {\"display\": 0, \"brightness\": 0.8, \"contrast\": 0.5, \"red_gain\": 0.64, "
+                               "\"green_gain\": 0.64, \"blue_gain\": 0.64}}"});
+
+    // A dry run reads and checks everything, says what it would load, and calls no SDK function.
+    const HostFilesRun rehearsed = RunHostWithFiles(folder, "dry", Words("--dry-run gamma 1 brightness 0.4"));
+    EXPECT_EQ(rehearsed.exitCode, 0);
+    EXPECT_EQ(rehearsed.out,
+              (Lines{"Would work on display 0 with KrVeltDevice",
+                     "Would run gamma 1: Calibration for gamma 1, levels 0, 64, 128, 192, 255 before the device's base gamma -> red 0.0000 0.2510 0.5020 "
+                     "0.7529 1.0000 green 0.0000 0.2510 0.5020 0.7529 1.0000 blue 0.0000 0.2510 0.5020 0.7529 1.0000",
+                     "Would run brightness 0.4"}));
+    EXPECT_EQ(rehearsed.journal, Lines{});
+}
+
+// Blanks, quotes and backslashes reach the program as one argument, as typed.
+TEST(KrHostProcess, QuotesAnArgumentOfAwkwardCharactersAsTyped)
+{
+    KrTempFolder folder;
+    const HostFilesRun result = RunHostWithFiles(folder, "run", {"a \"b\" c\\\" d\\"});
+    EXPECT_EQ(result.exitCode, 2);
+    ASSERT_FALSE(result.err.empty());
+    EXPECT_EQ(result.err[0], "KrHost: unknown operation a \"b\" c\\\" d\\ (KrHost --help lists them)");
+}
+
 TEST(KrHostProcess, ExplainsItselfOnRequest)
 {
     KrTempFolder folder;
     const HostFilesRun run = RunHostWithFiles(folder, "help", {"--help"});
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_FALSE(run.out.empty());
-    EXPECT_EQ(run.out[0], "Usage: KrHost [--plugin PATH] [--log FILE] [--class NAME] [--verbose] [--plot FILE.svg] "
-                          "[OPERATION...]");
+    EXPECT_EQ(run.out[0], "Usage: KrHost [OPTION...] OPERATION...");
     EXPECT_EQ(run.err, Lines{});
     EXPECT_EQ(run.journal, Lines{});
 }
