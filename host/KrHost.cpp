@@ -750,6 +750,8 @@ void RunList(Session& session, const Step&)
                 ", \"gamma_ramp_size\": " + std::to_string(display.rampSize) + "}";
     }
     session.json.push_back(json + "]");
+    if (!ddcKnown)
+        session.json.push_back("\"ddc_ci_problem\": " + JsonString(ddcProblem));
     if (displays.empty())
         throw Failure{"no displays found: " + problem, kFailed, ""};
     if (!ddcKnown)
@@ -1017,6 +1019,7 @@ Failure Explain(const KrError& error, const Session& session, const std::string&
 
 void Report(const Failure& failure, bool verbose)
 {
+    std::fflush(stdout); // the results so far come before the error
     std::fprintf(stderr, "KrHost: %s\n", failure.message.c_str());
     if (verbose && !failure.details.empty())
         std::fprintf(stderr, "KrHost: details: %s\n", failure.details.c_str());
