@@ -111,6 +111,12 @@ struct Failure
 
 Failure UsageError(const std::string& message) { return {message, kUsageError, ""}; }
 
+// A progress note of --verbose; with --json it goes to standard error, keeping the answer clean.
+void Note(bool json, const std::string& line)
+{
+    std::fprintf(json ? stderr : stdout, "%s\n", line.c_str());
+}
+
 std::string Format(const char* format, double value)
 {
     char text[64];
@@ -187,17 +193,20 @@ KrHostTables ReadCurveFile(const std::string& path)
     return KrReadTableFile(path);
 }
 
-// A file that can be written: an existing one is opened for appending, a new one made and removed.
+// A file that can be written: a regular file is opened for appending, a new one made and removed.
+// Anything else (a FIFO, a device, a folder) is refused: opening it could block or write elsewhere.
 void CheckWritable(const std::string& what, const std::string& path)
 {
-    std::FILE* existing = std::fopen(path.c_str(), "r");
-    if (existing != nullptr)
-        std::fclose(existing);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(std::filesystem::u8path(path), error);
+    const bool exists = std::filesystem::exists(status);
+    if (exists && !std::filesystem::is_regular_file(status))
+        throw UsageError("cannot write " + what + " " + path + ": it is not a regular file");
     std::FILE* file = std::fopen(path.c_str(), "a");
     if (file == nullptr)
         throw UsageError("cannot write " + what + " " + path + ": " + std::strerror(errno));
     std::fclose(file);
-    if (existing == nullptr)
+    if (!exists)
         std::remove(path.c_str());
 }
 
@@ -237,6 +246,7 @@ struct Step
 struct Options
 {
     std::string plugin = KrPluginLibrary::DefaultPath();
+    bool pluginGiven = false;
     std::string logFile;
     std::string className = "KrVeltDevice";
     std::string plotFile;
@@ -268,9 +278,9 @@ const Scaled kBlueGain{"blue gain", 50.0, &KrMonitorDevice::GetBlueGain, &KrMoni
 
 // A value from 0 to 1, or with --allow-over up to what the monitor's 8-bit steps hold; more
 // would wrap around to a dark screen.
-void CheckLevel(const Scaled& scaled, double value, const Options& options)
+void CheckLevel(const Scaled& scaled, double steps, double value, const Options& options)
 {
-    const double highest = 255.0 / scaled.steps;
+    const double highest = 255.0 / steps;
     const std::string asked = std::string(scaled.what) + " " + Format("%g", value);
     if (value < 0.0)
         throw UsageError(asked + " is below 0");
@@ -281,17 +291,32 @@ void CheckLevel(const Scaled& scaled, double value, const Options& options)
         throw UsageError(asked + " is above 1, the monitor's normal maximum: add --allow-over to drive it harder");
 }
 
+// The SDK steps that brightness 1.0 stands for at a step: what an earlier SetMaxBrightness of the
+// run sets, else the usual 100 (a monitor of 13 steps wraps later).
+double BrightnessSteps(const Step& step, const Options& options)
+{
+    double steps = kBrightness.steps;
+    for (const Step& earlier : options.steps)
+    {
+        if (&earlier == &step)
+            break;
+        if (std::strcmp(earlier.operation->word, "setting") == 0 && earlier.arguments[0] == "SetMaxBrightness")
+            steps = earlier.number;
+    }
+    return steps;
+}
+
 void CheckLevelStep(Step& step, const Options& options, const Scaled& scaled)
 {
     step.number = FiniteArgument(scaled.what, step.arguments[0]);
-    CheckLevel(scaled, step.number, options);
+    CheckLevel(scaled, &scaled == &kBrightness ? BrightnessSteps(step, options) : scaled.steps, step.number, options);
 }
 
 void CheckCalibration(Step& step, const Options& options)
 {
     step.number = FiniteArgument("calibration", step.arguments[0]);
     if (step.number >= 0.0)
-        CheckLevel(kBrightness, step.number, options);
+        CheckLevel(kBrightness, BrightnessSteps(step, options), step.number, options);
 }
 
 struct Setting
@@ -352,22 +377,37 @@ void CheckGamma(Step& step, const Options&)
     step.title = "Calibration for gamma " + step.arguments[0];
 }
 
+// The device flattens a falling step of a curve, so such a file could not be loaded as it is.
+void CheckNeverFalls(const Step& step)
+{
+    for (int channel = 0; channel < 3; ++channel)
+        for (int i = 1; i < kHostLevels; ++i)
+            if (step.tables[channel][i] < step.tables[channel][i - 1])
+                throw UsageError(step.arguments[0] + ": the " + kChannelNames[channel] + " curve falls at level " +
+                                 std::to_string(i) + " (" + Format("%.6f", step.tables[channel][i]) + " after " +
+                                 Format("%.6f", step.tables[channel][i - 1]) +
+                                 "), and the device can load only curves that never fall");
+}
+
 void CheckTable(Step& step, const Options&)
 {
     step.tables = KrReadTableFile(step.arguments[0]);
     step.title = "Calibration table " + step.arguments[0];
+    CheckNeverFalls(step);
 }
 
 void CheckProfile(Step& step, const Options&)
 {
     step.tables = KrReadProfileCurves(step.arguments[0]);
     step.title = "Calibration of profile " + step.arguments[0];
+    CheckNeverFalls(step);
 }
 
 void CheckCal(Step& step, const Options&)
 {
     step.tables = KrReadCalFile(step.arguments[0]);
     step.title = "Calibration file " + step.arguments[0];
+    CheckNeverFalls(step);
 }
 
 KrHostTables LinearTables()
@@ -458,7 +498,8 @@ enum class LoadedSource
 // The display the session works on.
 struct Target
 {
-    int number = 0;                       // what the device is connected to
+    int number = 0;                       // the display as the user names it
+    int connectAs = 0;                    // the number that makes the plug-in address it
     std::optional<KrHostDisplay> display; // the X display, where there is one
     LoadedSource source = LoadedSource::kNone;
     std::string whyNoSource;              // when source is kNone
@@ -521,6 +562,14 @@ double ReadBackTolerance(const Session& session)
     return session.target.source == LoadedSource::kGammaRamp ? 1.5 / 65535.0 : 2e-6;
 }
 
+// What the display should hold once the tables are loaded: a ramp of another size than 256 holds
+// them spread over its entries.
+KrHostTables AsHeld(const Session& session, const KrHostTables& loaded)
+{
+    return session.target.source == LoadedSource::kGammaRamp ? KrAsRampHolds(loaded, session.target.display->rampSize)
+                                                             : loaded;
+}
+
 std::string LargestChannel(const std::array<double, 3>& differences)
 {
     const size_t channel = size_t(std::max_element(differences.begin(), differences.end()) - differences.begin());
@@ -532,7 +581,7 @@ void ConfirmLoaded(const Session& session, const KrHostTables& loaded)
 {
     if (session.target.source == LoadedSource::kNone)
         return;
-    const std::array<double, 3> differences = KrLargestDifferences(ReadLoaded(session), loaded);
+    const std::array<double, 3> differences = KrLargestDifferences(ReadLoaded(session), AsHeld(session, loaded));
     if (*std::max_element(differences.begin(), differences.end()) > ReadBackTolerance(session))
         throw Failure{session.target.Name() + " does not hold the tables just loaded (largest difference " +
                           LargestChannel(differences) + "): another program may have changed them, or they went to "
@@ -555,7 +604,7 @@ void SetBaseGamma(Session& session, double gamma)
 void LoadExactly(Session& session, const Step& step, const std::string& done)
 {
     if (session.options.verbose)
-        std::printf("Loading %s\n", step.title.c_str());
+        Note(session.options.json, "Loading " + step.title);
     const double kept = session.baseGamma;
     SetBaseGamma(session, 1.0);
     KrHostCurveTrafo transform(step.tables);
@@ -569,9 +618,8 @@ void LoadExactly(Session& session, const Step& step, const std::string& done)
         throw;
     }
     SetBaseGamma(session, kept);
-    const KrHostTables loaded = KrNonDecreasing(step.tables);
-    session.lastLoad = Load{loaded, step.tables, step.title};
-    ConfirmLoaded(session, loaded);
+    session.lastLoad = Load{step.tables, step.tables, step.title};
+    ConfirmLoaded(session, step.tables);
     session.Say(done + " loaded into " + session.target.Name());
 }
 
@@ -583,14 +631,13 @@ void RunClear(Session& session, const Step& step) { LoadExactly(session, step, "
 void RunGamma(Session& session, const Step& step)
 {
     if (session.options.verbose)
-        std::printf("Loading %s\n", step.title.c_str());
+        Note(session.options.json, "Loading " + step.title);
     session.device->SetGammaCurve(step.number, &session.progress);
     KrHostTables loaded = step.tables;
     if (session.appliesBaseGamma)
         for (auto& table : loaded)
             for (double& value : table)
                 value = double(float(std::pow(value, session.baseGamma)));
-    loaded = KrNonDecreasing(loaded);
     session.lastLoad = Load{loaded, step.tables, step.title};
     ConfirmLoaded(session, loaded);
     session.Say("Gamma " + step.arguments[0] + " loaded into " + session.target.Name() +
@@ -599,7 +646,12 @@ void RunGamma(Session& session, const Step& step)
 
 void RunSave(Session& session, const Step& step)
 {
-    KrWriteCalFile(step.arguments[0], ReadLoaded(session));
+    // The file is replaced by a new one: through a symbolic link, that is the file it points at.
+    std::error_code error;
+    const std::filesystem::path named = std::filesystem::u8path(step.arguments[0]);
+    const std::filesystem::path target =
+        std::filesystem::is_symlink(named, error) ? std::filesystem::weakly_canonical(named, error) : named;
+    KrWriteCalFile(error ? step.arguments[0] : target.u8string(), ReadLoaded(session));
     session.Say("Saved the tables of " + session.target.Name() + " to " + step.arguments[0]);
 }
 
@@ -643,6 +695,10 @@ void RunShow(Session& session, const Step&)
     session.json.push_back(json + "}");
 }
 
+// The device cuts value x steps toward zero, so 0.29 x 100 = 28.999... would be step 28; a value
+// this much above lands on the step that was meant.
+double Nudged(double value) { return value + 1e-9; }
+
 // What a device may keep for a value: the value itself (the simulator), or the SDK step it was
 // cut to, in any of the scales the device may use.
 bool Holds(double reported, double asked, const std::vector<double>& scales)
@@ -650,14 +706,14 @@ bool Holds(double reported, double asked, const std::vector<double>& scales)
     if (std::fabs(reported - asked) < 1e-6)
         return true;
     for (double steps : scales)
-        if (std::fabs(reported - std::trunc(asked * steps + 1e-9) / steps) < 1e-6)
+        if (std::fabs(reported - std::trunc(Nudged(asked) * steps) / steps) < 1e-6)
             return true;
     return false;
 }
 
 void SetLevel(Session& session, const Step& step, const Scaled& scaled)
 {
-    (session.device->*scaled.set)(step.number);
+    (session.device->*scaled.set)(Nudged(step.number));
     const double reported = (session.device->*scaled.get)();
     const std::vector<double> scales =
         &scaled == &kBrightness ? session.brightnessSteps : std::vector<double>{scaled.steps};
@@ -667,7 +723,7 @@ void SetLevel(Session& session, const Step& step, const Scaled& scaled)
                       kFailed, ""};
     std::string what = scaled.what;
     what[0] = char(std::toupper(static_cast<unsigned char>(what[0])));
-    session.Say(what + " set to " + Format("%f", step.number));
+    session.Say(what + " set to " + Format("%f", reported));
 }
 
 void RunBrightness(Session& session, const Step& step) { SetLevel(session, step, kBrightness); }
@@ -678,7 +734,7 @@ void RunBlue(Session& session, const Step& step) { SetLevel(session, step, kBlue
 
 void RunCalibration(Session& session, const Step& step)
 {
-    session.device->InitCalibrationMode(step.number, &session.progress);
+    session.device->InitCalibrationMode(step.number >= 0.0 ? Nudged(step.number) : step.number, &session.progress);
     if (step.number >= 0.0)
     {
         const double reported = session.device->GetBrightness();
@@ -697,7 +753,8 @@ void RunSetting(Session& session, const Step& step)
     {
         SetBaseGamma(session, step.number);
         session.baseGamma = step.number;
-        session.Say("Base gamma set to " + Format("%g", step.number));
+        session.Say("Base gamma set to " + Format("%g", step.number) +
+                    (session.appliesBaseGamma ? "" : " (this device applies no base gamma)"));
         return;
     }
     char answer[256] = "";
@@ -819,7 +876,10 @@ Options ParseCommandLine(int argc, char** argv)
         if (word == "--help" || word == "-h")
             options.help = true;
         else if (word == "--plugin")
+        {
             options.plugin = take(word);
+            options.pluginGiven = true;
+        }
         else if (word == "--log")
             options.logFile = take(word);
         else if (word == "--class")
@@ -868,6 +928,8 @@ Options ParseCommandLine(int argc, char** argv)
     {
         throw UsageError(error.what());
     }
+    if (!options.logFile.empty())
+        CheckWritable("the log", options.logFile);
     if (!options.plotFile.empty())
     {
         if (std::none_of(options.steps.begin(), options.steps.end(), [](const Step& step) { return !step.title.empty(); }))
@@ -926,6 +988,32 @@ const KrHostDisplay& FindDisplay(const std::vector<KrHostDisplay>& displays, con
                      "\": give an index, an X output name or the start of an EDID (KrHost list shows them)");
 }
 
+// The number to connect the device with for an X display. The plug-in tells the SDK which display
+// to address only when it counts more than one, and then asks for the SDK's display 1 for its
+// display 0 and the SDK's display 0 for any other. The SDK numbers the displays answering DDC/CI,
+// the primary first; a display it does not know is taken at its place in the X list.
+int ConnectNumber(const KrHostDisplay& display, const std::vector<KrHostDisplay>& displays)
+{
+    if (KrCountPluginDisplays() <= 1)
+        return display.index;
+    int sdkDisplay = display.index;
+    std::vector<std::vector<unsigned char>> edids;
+    std::string problem;
+    if (!display.edid.empty() && KrListDdcEdids(&edids, &problem))
+    {
+        const auto primary = std::find_if(displays.begin(), displays.end(), [](const KrHostDisplay& d) { return d.primary; });
+        if (primary != displays.end())
+            std::stable_partition(edids.begin(), edids.end(), [&](const auto& edid) { return edid == primary->edid; });
+        const auto found = std::find(edids.begin(), edids.end(), display.edid);
+        if (found != edids.end())
+            sdkDisplay = int(found - edids.begin());
+    }
+    if (sdkDisplay > 1)
+        throw UsageError("display " + std::to_string(display.index) + " (" + display.output +
+                         ") cannot be reached: the SDK addresses only its first two displays");
+    return sdkDisplay == 0 ? 1 : 0;
+}
+
 bool IsEmulatedVeltDll() { return KrFindVeltDllExport("VeltEmu_GetTable") != nullptr; }
 
 Target ChooseTarget(const Options& options)
@@ -938,15 +1026,25 @@ Target ChooseTarget(const Options& options)
             throw UsageError("the simulator's displays are numbers (the VeltPort of a section), not \"" +
                              options.display + "\"");
         target.number = number;
+        target.connectAs = number;
         target.source = LoadedSource::kSimulatorFile;
+        std::error_code error;
         if (std::FILE* file = std::fopen(kSimulationFile, "r"))
             std::fclose(file);
         else
-            throw Failure{std::string(kSimulationFile) + " not found in " + std::filesystem::current_path().u8string() +
-                              ": copy the ready " +
+            throw Failure{std::string(kSimulationFile) + " not found in " +
+                              std::filesystem::current_path(error).u8string() + ": copy the ready " +
                               kSimulationFile + " that KrHost ships (" + ShippedSimulationFile() +
                               ") into this folder",
                           kFailed, ""};
+        try
+        {
+            KrCheckSimulatorDisplay(kSimulationFile, target.number);
+        }
+        catch (const KrHostInputError& problem)
+        {
+            throw UsageError(problem.what());
+        }
         return target;
     }
     std::string problem;
@@ -955,6 +1053,7 @@ Target ChooseTarget(const Options& options)
     {
         target.display = FindDisplay(displays, options.display);
         target.number = target.display->index;
+        target.connectAs = ConnectNumber(*target.display, displays);
         target.source = LoadedSource::kGammaRamp;
     }
     else
@@ -964,6 +1063,7 @@ Target ChooseTarget(const Options& options)
             throw UsageError("display " + options.display + " cannot be found without the X server's list (" +
                              problem + "): only 0 and 1 can be asked for");
         target.number = number;
+        target.connectAs = number;
         target.whyNoSource = problem;
     }
     if (IsEmulatedVeltDll())
@@ -1028,11 +1128,11 @@ void Report(const Failure& failure, bool verbose)
 // The device's answer to a connect: whether a monitor answers DDC/CI there.
 void Connect(Session& session)
 {
-    const int32_t answer = session.device->ConnectMonitor(session.target.number);
+    const int32_t answer = session.device->ConnectMonitor(session.target.connectAs);
     if (answer == 0)
     {
         if (session.options.verbose)
-            std::printf("Connected to %s\n", session.target.Name().c_str());
+            Note(session.options.json, "Connected to " + session.target.Name());
         return;
     }
     if (NeedsMonitor(session.options))
@@ -1043,13 +1143,14 @@ void Connect(Session& session)
                           "gamma, table, profile, cal, clear, save and verify work without it",
                       kFailed, "ConnectMonitor answered " + std::to_string(answer)};
     if (session.options.verbose)
-        std::printf("%s does not answer DDC/CI; the curves go to the graphics card all the same\n",
-                    session.target.Name().c_str());
+        Note(session.options.json,
+             session.target.Name() + " does not answer DDC/CI; the curves go to the graphics card all the same");
 }
 
-void PrintPlan(const Options& options, const Target& target)
+void PrintPlan(const Options& options, const Target* target)
 {
-    std::printf("Would work on %s with %s\n", target.Name().c_str(), options.className.c_str());
+    if (target != nullptr)
+        std::printf("Would work on %s with %s\n", target->Name().c_str(), options.className.c_str());
     for (const Step& step : options.steps)
     {
         std::string line = "Would run " + std::string(step.operation->word);
@@ -1134,7 +1235,7 @@ int RunSession(const Options& options)
     if (!plugin.IsLoaded())
     {
         std::fprintf(stderr, "KrHost: cannot load the plug-in %s: %s\n", options.plugin.c_str(), plugin.Error().c_str());
-        return kFailed;
+        return options.pluginGiven ? kUsageError : kFailed;
     }
     const std::vector<KrModule> modules = plugin.Modules();
     const KrModule* chosen = nullptr;
@@ -1142,7 +1243,7 @@ int RunSession(const Options& options)
     for (const KrModule& module : modules)
     {
         if (options.verbose)
-            std::printf("Module %s (%s)\n", module.className.c_str(), module.kindName.c_str());
+            Note(options.json, "Module " + module.className + " (" + module.kindName + ")");
         classes += (classes.empty() ? "" : ", ") + module.className;
         if (module.className == options.className && chosen == nullptr)
             chosen = &module;
@@ -1156,7 +1257,8 @@ int RunSession(const Options& options)
     Session session{options, {}, nullptr, KrHostProgress(options.verbose && !options.json), true, 2.0, {100.0, 13.0},
                     std::nullopt, {}};
     const bool needsDevice = NeedsDevice(options);
-    if (needsDevice || ReadsLoaded(options))
+    const bool needsTarget = needsDevice || ReadsLoaded(options) || options.displayGiven;
+    if (needsTarget)
     {
         try
         {
@@ -1174,7 +1276,7 @@ int RunSession(const Options& options)
     }
     if (options.dryRun)
     {
-        PrintPlan(options, session.target);
+        PrintPlan(options, needsTarget ? &session.target : nullptr);
         return 0;
     }
 

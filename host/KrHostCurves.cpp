@@ -120,14 +120,6 @@ KrHostTables KrGammaTables(double gamma)
     return tables;
 }
 
-KrHostTables KrNonDecreasing(KrHostTables tables)
-{
-    for (auto& table : tables)
-        for (int i = 1; i < kHostLevels; ++i)
-            table[i] = std::max(table[i], table[i - 1]);
-    return tables;
-}
-
 std::array<double, 3> KrLargestDifferences(const KrHostTables& a, const KrHostTables& b)
 {
     std::array<double, 3> largest{};

@@ -36,10 +36,6 @@ KrHostTables KrReadProfileCurves(const std::string& path);
 // sRGB. Other values raise KrHostInputError.
 KrHostTables KrGammaTables(double gamma);
 
-// The tables as a device loads them: each channel made non-decreasing, a falling step repeating
-// the value before it.
-KrHostTables KrNonDecreasing(KrHostTables tables);
-
 // The largest difference between two sets of tables, per channel.
 std::array<double, 3> KrLargestDifferences(const KrHostTables& a, const KrHostTables& b);
 

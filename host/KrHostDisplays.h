@@ -35,3 +35,10 @@ bool KrReadDisplayRamp(const KrHostDisplay& display, KrHostTables* tables, std::
 // or this cannot be known (no libddcutil, no /dev/i2c-* or no access to them, DDC/CI off in the
 // monitor, or a build without DDC/CI).
 bool KrListDdcEdids(std::vector<std::vector<unsigned char>>* edids, std::string* problem);
+
+// What the display's gamma ramp holds once these tables are loaded into it, read at the 256 levels:
+// the tables spread over its entries by straight lines and rounded to 16 bits.
+KrHostTables KrAsRampHolds(const KrHostTables& tables, int rampSize);
+
+// How many displays the plug-in counts: the monitors the X server reports (RandR 1.5); 0 without.
+int KrCountPluginDisplays();

@@ -22,3 +22,13 @@ bool KrReadDisplayRamp(const KrHostDisplay&, KrHostTables*, std::string* problem
     *problem = kWithoutX;
     return false;
 }
+
+KrHostTables KrAsRampHolds(const KrHostTables& tables, int)
+{
+    return tables;
+}
+
+int KrCountPluginDisplays()
+{
+    return 0;
+}

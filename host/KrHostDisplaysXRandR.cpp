@@ -3,6 +3,7 @@
 
 #include "KrHostEdid.h"
 #include "KrHostRamp.h"
+#include "VeltGammaRamp.h"
 #include "VeltXSession.h"
 
 #include <algorithm>
@@ -104,4 +105,33 @@ bool KrReadDisplayRamp(const KrHostDisplay& display, KrHostTables* tables, std::
     for (int c = 0; c < 3; ++c)
         (*tables)[c] = KrRampLevels(std::vector<unsigned short>(channels[c], channels[c] + gamma->size));
     return true;
+}
+
+KrHostTables KrAsRampHolds(const KrHostTables& tables, int rampSize)
+{
+    KrHostTables held{};
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        float table[kHostLevels];
+        for (int i = 0; i < kHostLevels; ++i)
+            table[i] = float(tables[channel][i]);
+        held[channel] = KrRampLevels(VeltRampFromTable(table, rampSize));
+    }
+    return held;
+}
+
+int KrCountPluginDisplays()
+{
+    const VeltXSession x;
+    std::string problem;
+    int major = 0;
+    int minor = 0;
+    if (!x.Ready("counting the monitors", &problem) || !XRRQueryVersion(x.display(), &major, &minor) ||
+        (major == 1 && minor < 5))
+        return 0;
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(x.display(), x.root(), True, &count);
+    if (monitors != nullptr)
+        XRRFreeMonitors(monitors);
+    return x.FirstError().empty() ? count : 0;
 }

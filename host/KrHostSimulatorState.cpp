@@ -332,3 +332,8 @@ KrHostTables KrReadSimulatorTables(const std::string& path, int display)
     }
     return tables;
 }
+
+void KrCheckSimulatorDisplay(const std::string& path, int display)
+{
+    SectionFor(StateFile(path), display);
+}

@@ -11,3 +11,7 @@
 // naming the file and the line or key: a file that cannot be read or parsed, no section for the
 // display, no tables loaded, or tables that are not 256 finite numbers each.
 KrHostTables KrReadSimulatorTables(const std::string& path, int display);
+
+// Checks that the file has a section for the display; refused as above when it cannot be read or
+// parsed or has none.
+void KrCheckSimulatorDisplay(const std::string& path, int display);

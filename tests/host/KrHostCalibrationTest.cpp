@@ -262,6 +262,27 @@ TEST(KrHostCurves, GammaRequestsAsTheCurvesDefineThem)
         EXPECT_THROW(KrGammaTables(unknown), KrHostInputError) << unknown;
 }
 
+// Where the device loaded something else than was asked (its base gamma), the plot draws both and
+// names each in the legend; channels lying on one another stay apart by their dashes.
+TEST(KrHostCurves, PlotsTheRequestBesideWhatWasLoaded)
+{
+    KrTempFolder folder;
+    const KrHostTables requested = KrGammaTables(1.0);
+    const KrHostTables loaded = KrGammaTables(2.0);
+    KrWritePlot(folder.Path("plot.svg"), loaded, requested, "Calibration for gamma 1");
+    const std::string plot = KrTempFolder::Read(folder.Path("plot.svg"));
+    for (const char* label : {">red loaded<", ">green loaded<", ">blue loaded<", ">red requested<", ">green requested<",
+                              ">blue requested<", ">output: fraction of full drive<", ">input: grey level / 255<"})
+        EXPECT_NE(plot.find(label), std::string::npos) << label;
+    for (const char* dashes : {"stroke-dasharray=\"none\"", "stroke-dasharray=\"12 6\"", "stroke-dasharray=\"3 5\""})
+        EXPECT_NE(plot.find(dashes), std::string::npos) << dashes;
+    // Three curves loaded and three requested.
+    size_t polylines = 0;
+    for (size_t at = plot.find("<polyline"); at != std::string::npos; at = plot.find("<polyline", at + 1))
+        ++polylines;
+    EXPECT_EQ(polylines, 6u);
+}
+
 TEST(KrHostCurveTrafo, ReadsTheTablesBetweenEntriesAndWritesThroughAssign)
 {
     KrHostTables tables{};
@@ -327,7 +348,7 @@ const SimulatorUploadCase kSimulatorUploads[] = {
      1e-6, false},
     {"table", "table ../table.txt", "Calibration table ../table.txt",
      {[](int i) { return Level(i); }, [](int i) { return Level(i) * Level(i); },
-      [](int i) { return i >= 128 && i <= 152 ? Level(127) : Level(i); }},
+      [](int i) { return Level(i) / 2; }},
      1e-6, false},
     {"profile", "profile ../display.icc", "Calibration of profile ../display.icc",
      {[](int i) { return std::pow(Level(i), kProfileGammas[0]); }, [](int i) { return std::pow(Level(i), kProfileGammas[1]); },
@@ -345,7 +366,7 @@ TEST_P(KrHostSimulatorUpload, StoresTheRequestedTablesInTheStateFile)
     if (c.needsProfiles && !KrHostReadsProfiles())
         GTEST_SKIP() << kNoProfiles;
     KrTempFolder folder;
-    KrTempFolder::Write(folder.Path("table.txt"), TableText(Identity, Square, Dip));
+    KrTempFolder::Write(folder.Path("table.txt"), TableText(Identity, Square, Half));
     if (c.needsProfiles)
         WriteTestProfile(folder.Path("display.icc"), true);
     PrepareSimulator(folder, c.what);
@@ -363,15 +384,13 @@ TEST_P(KrHostSimulatorUpload, StoresTheRequestedTablesInTheStateFile)
     const std::string plot = KrWithLfLineEnds(ReadIn(folder, c.what, "plot.svg")); // a text file, CR LF on Windows
     EXPECT_EQ(plot.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
     EXPECT_NE(plot.find(">" + c.title + "</text>"), std::string::npos);
-    // One line per channel, named in the legend. The simulator stores what was asked, except that
-    // the table's falling step is flattened, so the plot shows the request beside what was loaded.
-    const bool flattened = std::string(c.what) == "table";
+    // One line per channel, named in the legend; the simulator stores what was asked.
     for (const char* colour : {"red", "green", "blue"})
     {
         EXPECT_NE(plot.find("<polyline fill=\"none\" stroke=\"" + std::string(colour) + "\""), std::string::npos);
-        EXPECT_NE(plot.find(">" + std::string(colour) + (flattened ? " loaded" : "") + "</text>"), std::string::npos);
+        EXPECT_NE(plot.find(">" + std::string(colour) + "</text>"), std::string::npos);
     }
-    EXPECT_EQ(plot.find(">red requested</text>") != std::string::npos, flattened);
+    EXPECT_EQ(plot.find("requested"), std::string::npos);
     EXPECT_EQ(plot.substr(plot.size() - 7), "</svg>\n");
 }
 
@@ -409,15 +428,19 @@ TEST(KrHostBadInput, FailsPlainlyAndLeavesTheFilesAlone)
     } cases[] = {
         {"no state file", nullptr, "--class KrVeltSimulatorDevice connect 0 show", 1,
          "KrHost: MonitorSimulation.txt not found in "},
-        {"no display slots", "Monitor = \n{\n\tVeltPort = 0\n}\n", "--class KrVeltSimulatorDevice connect 0 show", 1,
-         "KrHost: MonitorSimulation.txt has no section for display 0: make Display0 or Display1 name a section whose "
-         "VeltPort is 0, or pick another display"},
+        // The state file is checked before the device is made.
+        {"no display slots", "Monitor = \n{\n\tVeltPort = 0\n}\n", "--class KrVeltSimulatorDevice connect 0 show", 2,
+         "KrHost: MonitorSimulation.txt has no section for display 0: Display0 and Display1 name no section whose "
+         "VeltPort is 0"},
         {"no VeltPort", "Display0 = Monitor\nMonitor = \n{\n\tBrightness = 0.5\n}\n",
-         "--class KrVeltSimulatorDevice connect 0 show", 1, "KrHost: MonitorSimulation.txt has no section for display 0"},
-        {"a malformed file", "Display0 = \"Monitor\n", "--class KrVeltSimulatorDevice connect 0 show", 1,
-         "KrHost: MonitorSimulation.txt is not a valid state file: fix it, or copy the ready one that KrHost ships ("},
-        {"another display", defaults.c_str(), "--class KrVeltSimulatorDevice connect 1 show", 1,
+         "--class KrVeltSimulatorDevice connect 0 show", 2, "KrHost: MonitorSimulation.txt has no section for display 0"},
+        {"a malformed file", "Display0 = \"Monitor\n", "--class KrVeltSimulatorDevice connect 0 show", 2,
+         "KrHost: MonitorSimulation.txt, line 1: the quoted text that starts here has no closing '\"'"},
+        {"another display", defaults.c_str(), "--class KrVeltSimulatorDevice connect 1 show", 2,
          "KrHost: MonitorSimulation.txt has no section for display 1"},
+        {"a falling table", defaults.c_str(), "--class KrVeltSimulatorDevice table ../falling.txt", 2,
+         "KrHost: ../falling.txt: the blue curve falls at level 128 (0.200000 after 0.498039), and the device can "
+         "load only curves that never fall"},
         {"a missing table", defaults.c_str(), "--class KrVeltSimulatorDevice connect 0 table missing.txt", 2,
          "KrHost: cannot read the table file missing.txt: No such file or directory"},
         {"a short table", defaults.c_str(), "--class KrVeltSimulatorDevice connect 0 table MonitorSimulation.txt", 2,
@@ -431,6 +454,7 @@ TEST(KrHostBadInput, FailsPlainlyAndLeavesTheFilesAlone)
     KrTempFolder folder;
     if (KrHostReadsProfiles())
         WriteTestProfile(folder.Path("plain.icc"), false);
+    KrTempFolder::Write(folder.Path("falling.txt"), TableText(Identity, Square, Dip));
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);

@@ -167,6 +167,34 @@ TEST_F(KrHostOnXvfb, LoadsTheCurvesOfAProfileExactly)
     EXPECT_EQ(run.out[0].rfind(start, 0), 0u) << run.out[0];
 }
 
+// A second monitor on the same output makes the plug-in count two displays and tell the SDK which
+// one to address, with its own numbering; the curves must still reach display 0.
+TEST_F(KrHostOnXvfb, ReachesDisplayZeroWhenThePlugInCountsTwo)
+{
+    Display* x = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(x, nullptr);
+    const Atom name = XInternAtom(x, "KrHostTestSecond", False);
+    XRRMonitorInfo* second = XRRAllocateMonitor(x, 0);
+    second->name = name;
+    second->x = 512;
+    second->width = 512;
+    second->height = 768;
+    second->mwidth = 150;
+    second->mheight = 220;
+    XRRSetMonitor(x, DefaultRootWindow(x), second);
+    XFree(second);
+    int monitors = 0;
+    XRRFreeMonitors(XRRGetMonitors(x, DefaultRootWindow(x), True, &monitors));
+
+    KrTempFolder::Write(folder.Path("display.cal"), CalText(kCalCurves));
+    const HostRun run = Run("run", Words("cal ../display.cal"));
+    XRRDeleteMonitor(x, DefaultRootWindow(x), name);
+    XCloseDisplay(x);
+    ASSERT_EQ(monitors, 2) << "Xvfb took no second monitor";
+    EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.err);
+    ExpectRamp([](int channel, double v) { return kCalCurves[channel](v); });
+}
+
 TEST_F(KrHostOnXvfb, ListsTheDisplayAndPicksItByName)
 {
     const HostRun run = Run("run", Words("--dry-run --display screen clear list"));
