@@ -45,6 +45,7 @@ const char* const kUsage =
     "  --log FILE           write the plug-in's log (the SDK trace) to FILE\n"
     "  --verbose, -v        print progress, error details and the plug-in's log (unless --log)\n"
     "  --help, -h           show this text\n"
+    "  --version            print the version\n"
     "\n"
     "Operations on the curves (the graphics card's gamma ramp with the DDC/CI VeltDLL; no DDC/CI\n"
     "needed):\n"
@@ -248,6 +249,7 @@ struct Options
     bool allowOver = false;
     double tolerancePercent = 0.5;
     bool help = false;
+    bool version = false;
     std::vector<Step> steps;
 };
 
@@ -818,6 +820,8 @@ Options ParseCommandLine(int argc, char** argv)
         const std::string word = words[next++];
         if (word == "--help" || word == "-h")
             options.help = true;
+        else if (word == "--version")
+            options.version = true;
         else if (word == "--plugin")
             options.plugin = take(word);
         else if (word == "--log")
@@ -855,7 +859,7 @@ Options ParseCommandLine(int argc, char** argv)
             options.steps.push_back(step);
         }
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (options.steps.empty())
         throw UsageError("no operation given");
@@ -1241,6 +1245,11 @@ int main(int argc, char** argv)
     if (options.help)
     {
         PrintUsage(stdout);
+        return 0;
+    }
+    if (options.version)
+    {
+        std::puts("KrHost " KR_VERSION);
         return 0;
     }
     return RunSession(options);
