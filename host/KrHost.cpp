@@ -45,6 +45,7 @@ const char* const kUsage =
     "  --log FILE           write the plug-in's log (the SDK trace) to FILE\n"
     "  --verbose, -v        print progress, error details and the plug-in's log (unless --log)\n"
     "  --help, -h           show this text\n"
+    "  --version            print the version\n"
     "\n"
     "Operations on the curves (the graphics card's gamma ramp with the DDC/CI VeltDLL; no DDC/CI\n"
     "needed):\n"
@@ -258,6 +259,7 @@ struct Options
     bool allowOver = false;
     double tolerancePercent = 0.5;
     bool help = false;
+    bool version = false;
     std::vector<Step> steps;
 };
 
@@ -875,6 +877,8 @@ Options ParseCommandLine(int argc, char** argv)
         const std::string word = words[next++];
         if (word == "--help" || word == "-h")
             options.help = true;
+        else if (word == "--version")
+            options.version = true;
         else if (word == "--plugin")
         {
             options.plugin = take(word);
@@ -915,7 +919,7 @@ Options ParseCommandLine(int argc, char** argv)
             options.steps.push_back(step);
         }
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (options.steps.empty())
         throw UsageError("no operation given");
@@ -1343,6 +1347,11 @@ int main(int argc, char** argv)
     if (options.help)
     {
         PrintUsage(stdout);
+        return 0;
+    }
+    if (options.version)
+    {
+        std::puts("KrHost " KR_VERSION);
         return 0;
     }
     return RunSession(options);

@@ -9,19 +9,22 @@
 
 namespace {
 
-void PrintUsage()
+void PrintUsage(std::FILE* out)
 {
-    std::fputs("Usage: VeltTester [--help]\n"
+    std::fputs("Usage: VeltTester [--help | --version]\n"
                "Interactive tester of the monitor SDK (VeltDLL): checks that the system is compatible,\n"
                "then calls one SDK function per menu entry chosen on standard input.\n"
                "\n"
+               "  -h, --help   show this text\n"
+               "  --version    print the version\n"
+               "\n"
                "Table files, read from the program's directory:\n",
-               stdout);
-    std::printf("  %s  %zu numbers (entry 38)\n", kVeltCalibrationTableFile, kVeltCalibrationTableSize);
-    std::fputs(" ", stdout);
+               out);
+    std::fprintf(out, "  %s  %zu numbers (entry 38)\n", kVeltCalibrationTableFile, kVeltCalibrationTableSize);
+    std::fputs(" ", out);
     for (const VeltGammaFile& file : kVeltGammaFiles)
-        std::printf(" %s", file.name);
-    std::printf("  %zu numbers each (entries 39 and 40)\n", kVeltGammaTableSize);
+        std::fprintf(out, " %s", file.name);
+    std::fprintf(out, "  %zu numbers each (entries 39 and 40)\n", kVeltGammaTableSize);
     std::fputs("\n"
                "The emulated VeltDLL reads these environment variables at every call:\n"
                "  VELTDLL_STATE             state file of the simulated monitor (default: kept in memory)\n"
@@ -31,7 +34,7 @@ void PrintUsage()
                "  VELTDLL_LUT_STATUS        the status of Set_RGB_LUT\n"
                "  VELTDLL_CALIBRATE_STATUS  the status of both calibrations\n"
                "  VELTDLL_WRITE_STATUS      the result of saving a calibration\n",
-               stdout);
+               out);
 }
 
 // The program's full path cut after its last separator, so that file names can be appended.
@@ -46,12 +49,27 @@ std::string ProgramDirectory()
 
 int main(int argc, char** argv)
 {
-    // The tester takes no arguments; anything but --help is ignored.
+    // Every argument is checked before the first SDK call: a wrong one touches no monitor.
+    bool help = false;
+    bool version = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            PrintUsage();
-            return 0;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            help = true;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            version = true;
+        } else {
+            std::fprintf(stderr, "VeltTester: unknown argument %s\n", argv[i]);
+            PrintUsage(stderr);
+            return 2;
         }
+    }
+    if (help) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (version) {
+        std::puts("VeltTester " KR_VERSION);
+        return 0;
     }
     return RunVeltTester(stdin, stdout, ProgramDirectory());
 }

@@ -474,17 +474,28 @@ TEST(KrHostBadInput, FailsPlainlyAndLeavesTheFilesAlone)
     }
 }
 
-// The demo on this build: both calibrations, the stored tables' ends, and the files it names.
-// It waits the emulated monitor's three seconds once.
+// The demo on this build: both calibrations, the stored tables' ends, and the files it names, in
+// the folder it is given, emptied of an earlier run's files first. It waits the emulated SDK's three
+// seconds once.
 TEST(KrHostDemo, RunsBothCalibrations)
 {
     if (!KrRunsShellScripts())
         GTEST_SKIP() << "the demo is a bash script";
     KrTempFolder folder;
     const std::string build = std::filesystem::path(KR_HOST_PROGRAM).parent_path().parent_path().string();
-    const KrProcessResult demo =
-        KrRunProcess({KR_SOURCE_DIR "/scripts/demo", {}, {{"TMPDIR", folder.Path()}, {"KR_DEMO_BUILD", build}},
-                      folder.Path(), "", 120});
+    const std::string work = folder.Path("demo");
+    // What an earlier run left: its mark, a journal the new one must not go on from, and a stray file.
+    std::filesystem::create_directories(std::filesystem::u8path(work));
+    KrTempFolder::Write(work + "/.velt-demo", "");
+    KrTempFolder::Write(work + "/journal.txt", "EarlierRun() -> 1\n");
+    KrTempFolder::Write(work + "/earlier.svg", "<svg/>");
+    const KrProcessResult demo = KrRunProcess(
+        {KR_SOURCE_DIR "/scripts/demo",
+         {},
+         {{"TMPDIR", folder.Path()}, {"KR_DEMO_BUILD", build}, {"KR_DEMO_FOLDER", work}},
+         folder.Path(),
+         "",
+         120});
     ASSERT_EQ(demo.exitCode, 0) << demo.errors;
     const Lines out = SplitLines(demo.output);
     const auto has = [&](const std::string& line) { return std::find(out.begin(), out.end(), line) != out.end(); };
@@ -499,16 +510,33 @@ TEST(KrHostDemo, RunsBothCalibrations)
     for (const std::string& line : out)
         uploaded = uploaded || (line.rfind("Set_RGB_LUT([0 ", 0) == 0 && line.find("], 4) -> 1") != std::string::npos);
     EXPECT_TRUE(uploaded);
+    EXPECT_FALSE(has("EarlierRun() -> 1"));
     EXPECT_EQ(demo.errors, "");
 
-    // The demo keeps its folder and says where it is.
-    std::string work;
-    for (const std::string& line : out)
-        if (line.rfind("== Files in ", 0) == 0)
-            work = line.substr(12);
-    ASSERT_EQ(std::filesystem::path(work).parent_path(), std::filesystem::path(folder.Path()));
-    for (const char* name : {"MonitorSimulation.txt", "simulator-gamma-2.2.svg", "device-gamma-2.2.svg",
+    // The demo keeps its folder, says where it is and which plots to open.
+    EXPECT_TRUE(has("== Files in " + work));
+    for (const char* name : {"MonitorSimulation.txt", "simulator-gamma-2.2.svg", "simulator.cal", "device-gamma-2.2.svg",
                              "monitor-state.txt", "journal.txt", "simulator.log", "device.log"})
-        EXPECT_TRUE(std::filesystem::exists(work + "/" + name)) << name;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(work + "/" + name))) << name;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(work + "/earlier.svg")));
+    for (const char* plot : {"simulator-gamma-2.2.svg", "device-gamma-2.2.svg"})
+        EXPECT_TRUE(has("   " + work + "/" + plot)) << plot;
+}
+
+// A folder the demo did not make is not emptied: the demo refuses it and touches nothing.
+TEST(KrHostDemo, LeavesAForeignFolderAlone)
+{
+    if (!KrRunsShellScripts())
+        GTEST_SKIP() << "the demo is a bash script";
+    KrTempFolder folder;
+    const std::string build = std::filesystem::path(KR_HOST_PROGRAM).parent_path().parent_path().string();
+    KrTempFolder::Write(folder.Path("notes.txt"), "keep me");
+    const KrProcessResult demo = KrRunProcess(
+        {KR_SOURCE_DIR "/scripts/demo", {}, {{"KR_DEMO_BUILD", build}, {"KR_DEMO_FOLDER", folder.Path()}}, folder.Path(), "", 60});
+    EXPECT_EQ(demo.exitCode, 2);
+    EXPECT_NE(demo.errors.find(folder.Path()), std::string::npos) << demo.errors;
+    EXPECT_EQ(demo.output, "");
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"notes.txt"});
+    EXPECT_EQ(KrTempFolder::Read(folder.Path("notes.txt")), "keep me");
 }
 }

@@ -335,12 +335,35 @@ TEST(VeltTesterStartUp, IncompatibleSystemEndsBeforeTheMenu)
     EXPECT_EQ(run.journal, std::vector<std::string>{"CheckCompatibleSystem() -> 0"});
 }
 
-TEST(VeltTesterStartUp, IgnoresArgumentsOtherThanHelp)
+// Every argument is checked before the console starts: none of these runs calls the SDK, even with
+// a session waiting on standard input.
+TEST(VeltTesterStartUp, AnswersItsArgumentsWithoutTouchingTheMonitor)
 {
-    KrTempFolder folder;
-    const TesterRun run = RunTester(folder, {"0\n", {}, "", {"--verbose", "7"}});
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.output, SessionOutput({""}));
+    KrTempFolder helpFolder;
+    const std::string usage = RunTester(helpFolder, {"", {}, "", {"--help"}}).output;
+    ASSERT_EQ(usage.rfind("Usage: VeltTester", 0), 0u) << usage;
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string output;
+        std::string errors;
+    } cases[] = {
+        {{"-h"}, 0, usage, ""},
+        {{"--version"}, 0, "VeltTester " KR_VERSION "\n", ""},
+        {{"--version", "--help"}, 0, usage, ""},
+        {{"--verbose"}, 2, "", "VeltTester: unknown argument --verbose\n" + usage},
+        {{"7"}, 2, "", "VeltTester: unknown argument 7\n" + usage},
+        {{"--help", "-x"}, 2, "", "VeltTester: unknown argument -x\n" + usage},
+    };
+    for (const auto& argumentCase : cases) {
+        SCOPED_TRACE(::testing::PrintToString(argumentCase.arguments));
+        KrTempFolder folder;
+        const TesterRun run = RunTester(folder, {"23\n\n0\n", {}, "", argumentCase.arguments});
+        EXPECT_EQ(run.exitCode, argumentCase.exitCode);
+        EXPECT_EQ(run.output, argumentCase.output);
+        EXPECT_EQ(run.errors, argumentCase.errors);
+        EXPECT_EQ(run.journal, std::vector<std::string>{});
+    }
 }
 
 TEST(VeltTesterStartUp, HelpNamesTheTableFilesAndTheEmulatorsVariables)
