@@ -29,16 +29,20 @@ std::string ProgramFolder()
 }
 }
 
-// libKrVeltDeviceDLL.so in the lib folder beside the program's folder.
+// libKrVeltDeviceDLL.so in the lib folder beside the program's folder: in lib/krvelt, off the
+// linker's path, in an installation; in lib itself in a build.
 std::string KrDefaultPluginPath()
 {
+    const std::string installed = ProgramFolder() + "../lib/krvelt/";
+    if (access(installed.c_str(), F_OK) == 0)
+        return installed + "libKrVeltDeviceDLL.so";
     return ProgramFolder() + "../lib/libKrVeltDeviceDLL.so";
 }
 
-// share/KrHost beside the program's folder, as in an installation under a prefix.
+// share/krvelt beside the program's folder, in an installation under a prefix as in a build.
 std::string KrShippedFilePath(const std::string& name)
 {
-    return ProgramFolder() + "../share/KrHost/" + name;
+    return ProgramFolder() + "../share/krvelt/" + name;
 }
 
 void* KrFindVeltDllExport(const char* name)

@@ -1,7 +1,8 @@
-// VeltTester's entry point: finds the program's directory and hands the console to the tester.
+// VeltTester's entry point: finds the table files' directory and hands the console to the tester.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KrPlatform/KrPlatform.h"
 #include "VeltTableFile.h"
@@ -18,7 +19,8 @@ void PrintUsage(std::FILE* out)
                "  -h, --help   show this text\n"
                "  --version    print the version\n"
                "\n"
-               "Table files, read from the program's directory:\n",
+               "Table files, read from the program's directory, or when none is there (an installation)\n"
+               "from ../share/krvelt/ beside it:\n",
                out);
     std::fprintf(out, "  %s  %zu numbers (entry 38)\n", kVeltCalibrationTableFile, kVeltCalibrationTableSize);
     std::fputs(" ", out);
@@ -43,6 +45,37 @@ std::string ProgramDirectory()
     const std::string path = KrPlatformProgramPath();
     const std::size_t separator = path.rfind(KrPlatformPathSeparator());
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+bool HoldsATableFile(const std::string& directory)
+{
+    std::vector<const char*> names = {kVeltCalibrationTableFile};
+    for (const VeltGammaFile& file : kVeltGammaFiles)
+        names.push_back(file.name);
+    for (const char* name : names) {
+        if (std::FILE* file = KrPlatformOpenFile(directory + name, "rb")) {
+            std::fclose(file);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A build (and the Windows folder) has the table files beside the program; an installation keeps
+// them in share/krvelt beside its bin folder. With neither, the program's own folder, so that
+// messages name the place a user would look first.
+std::string TableDirectory()
+{
+    const std::string program = ProgramDirectory();
+    if (program.empty() || HoldsATableFile(program))
+        return program;
+    const char separator = KrPlatformPathSeparator();
+    // The folder above the program's, with its final separator.
+    const std::size_t parentEnd = program.size() < 2 ? std::string::npos : program.rfind(separator, program.size() - 2);
+    if (parentEnd == std::string::npos)
+        return program;
+    const std::string installed = program.substr(0, parentEnd + 1) + "share" + separator + "krvelt" + separator;
+    return HoldsATableFile(installed) ? installed : program;
 }
 
 }  // namespace
@@ -71,5 +104,5 @@ int main(int argc, char** argv)
         std::puts("VeltTester " KR_VERSION);
         return 0;
     }
-    return RunVeltTester(stdin, stdout, ProgramDirectory());
+    return RunVeltTester(stdin, stdout, TableDirectory());
 }

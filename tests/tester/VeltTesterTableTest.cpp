@@ -275,4 +275,44 @@ TEST(VeltTesterTableCalibration, MissingTableCalibratesNothing)
     EXPECT_EQ(run.journal, SessionJournal({}));
 }
 
+// An installation keeps the table files in share/krvelt beside the program's bin folder. The program
+// reads from the first of its own folder and that one which holds any table file, so a file missing
+// there is reported in the folder the others came from.
+TEST(VeltTesterTableFiles, AreReadFromShareKrveltWhenNoneLiesBesideTheProgram)
+{
+    const std::string besideCurve = NumberText(256, 1);
+    std::string installedCurve;  // another curve: a constant
+    for (int i = 0; i < 256; ++i)
+        installedCurve += "0.5\n";
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> beside;
+        std::map<std::string, std::string> installed;
+        std::string uploaded;  // the curve's text; empty when entry 39 reports a missing file
+    } cases[] = {
+        {"beside the program only", {{"g2.2.txt", besideCurve}}, {}, besideCurve},
+        {"in share/krvelt only", {}, {{"g2.2.txt", installedCurve}}, installedCurve},
+        {"in both", {{"g2.2.txt", besideCurve}}, {{"g2.2.txt", installedCurve}}, besideCurve},
+        {"another table file beside the program", {{"gamma_table.txt", NumberText(1024, 1)}},
+         {{"g2.2.txt", installedCurve}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KrTempFolder folder;
+        const std::string program = InstallTesterCopy(folder, c.beside);
+        std::filesystem::create_directories(std::filesystem::u8path(folder.Path("share/krvelt")));
+        for (const auto& [name, content] : c.installed)
+            KrTempFolder::Write(folder.Path("share/krvelt/" + name), content);
+        const TesterRun run = RunTester(folder, {"39\n3\n0\n", {}, program, {}});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        const std::string result = c.uploaded.empty() ? "Cannot read 256 numbers from " + NativeFolderOf(program) +
+                                                            "g2.2.txt: the file cannot be opened\n"
+                                                      : kUploaded;
+        EXPECT_EQ(run.output, SessionOutput({kGammaPrompt + result, ""}));
+        EXPECT_EQ(run.journal, SessionJournal(c.uploaded.empty() ? std::vector<std::string>{}
+                                                                 : std::vector<std::string>{LutCall(
+                                                                       FirstNumbers(c.uploaded, 256), 4, 1)}));
+    }
+}
+
 }  // namespace
