@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +54,29 @@ TEST_P(ManPages, RenderWithoutWarnings)
     EXPECT_NE(rendered.output.find("NAME"), std::string::npos) << rendered.output;
 }
 
+// The long name of an item of --help: "  --plot FILE.svg  ...", "  -v, --verbose ...", "  list   ...";
+// empty for any other line.
+std::string HelpItemName(const std::string& line)
+{
+    if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ')
+        return "";
+    size_t start = 2;
+    if (line.size() > 6 && line[2] == '-' && std::islower(static_cast<unsigned char>(line[3])) && line.compare(4, 2, ", ") == 0)
+        start = 6;
+    size_t end = start;
+    const bool option = line.compare(start, 2, "--") == 0;
+    if (option)
+        end += 2;
+    while (end < line.size() && (std::islower(static_cast<unsigned char>(line[end])) || (option && line[end] == '-')))
+        ++end;
+    if (end == start || (option && end == start + 2))
+        return "";
+    const std::string rest = line.substr(end);
+    const bool ends = rest.empty() || rest[0] == ',' || rest.rfind("  ", 0) == 0 ||
+                      (rest.size() > 1 && rest[0] == ' ' && std::isupper(static_cast<unsigned char>(rest[1])));
+    return ends ? line.substr(start, end - start) : "";
+}
+
 TEST_P(ManPages, DocumentEveryOptionAndOperationOfHelp)
 {
     const KrProcessResult rendered = Render(GetParam().page);
@@ -67,18 +90,23 @@ TEST_P(ManPages, DocumentEveryOptionAndOperationOfHelp)
 
     // In --help an item's line starts with two blanks and its long name, then its argument, a
     // comma or the column of its text; in the page that name starts a tagged paragraph.
-    const std::regex helpItem("^  (?:-[a-z], )?(--[a-z-]+|[a-z]+)(?:,| [A-Z]|  |$).*");
     std::vector<std::string> names;
     std::istringstream lines(usage.output);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_match(line, match, helpItem))
-            names.push_back(match[1]);
+        const std::string name = HelpItemName(line);
+        if (!name.empty())
+            names.push_back(name);
     }
     ASSERT_GE(names.size(), 2u) << usage.output;
     for (const std::string& name : names) {
-        const std::regex tag("\n       " + name + "[, \n]");
-        EXPECT_TRUE(std::regex_search(rendered.output, tag)) << name << " is not documented in " << GetParam().page;
+        const std::string tag = "\n       " + name;
+        bool documented = false;
+        for (size_t at = rendered.output.find(tag); at != std::string::npos && !documented;
+             at = rendered.output.find(tag, at + 1)) {
+            const size_t after = at + tag.size();
+            documented = after < rendered.output.size() && std::string(", \n").find(rendered.output[after]) != std::string::npos;
+        }
+        EXPECT_TRUE(documented) << name << " is not documented in " << GetParam().page;
     }
 }
 
