@@ -255,14 +255,12 @@ std::string ValueText(double value)
 std::string Now()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    // KrHost has one thread, so the C library's shared record serves.
+    const std::tm* local = std::localtime(&now);
+    if (local == nullptr)
+        return "unknown";
     char text[64];
-    const std::size_t length = std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local);
+    const std::size_t length = std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", local);
     return length > 0 ? std::string(text, length) : "unknown";
 }
 
