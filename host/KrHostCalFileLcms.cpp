@@ -66,13 +66,6 @@ std::string ReadBytes(const std::string& path)
     return bytes;
 }
 
-// A value's text for a message: at most 40 characters.
-std::string Shown(const char* text)
-{
-    const std::string whole = text;
-    return whole.size() <= 40 ? whole : whole.substr(0, 37) + "...";
-}
-
 // The line (from 1) at an offset, counting line ends as Little CMS does: CR LF, CR or LF.
 int LineAt(const std::string& bytes, std::size_t offset)
 {
@@ -130,7 +123,7 @@ void RefuseWhatTheParserMisreads(const std::string& path, const std::string& byt
                 std::size_t wordEnd = end;
                 while (wordEnd < bytes.size() && IsWordCharacter(bytes[wordEnd]))
                     ++wordEnd;
-                throw fault(i, Shown(bytes.substr(i, wordEnd - i).c_str()) +
+                throw fault(i, KrHostShownWord(bytes.substr(i, wordEnd - i)) +
                                    ": Little CMS misreads a number that goes on with a letter or sign after its "
                                    "first digits (write 5e-1 as 5.0e-1)");
             }
@@ -346,28 +339,28 @@ KrHostTables KrReadCalFile(const std::string& path)
             if (text == nullptr)
                 throw KrHostInputError(what + " is missing");
             if (!IsDecimal(text))
-                throw KrHostInputError(what + " is " + Shown(text) +
+                throw KrHostInputError(what + " is " + KrHostShownWord(text) +
                                        (IsNotFinite(text) ? ", not a finite number" : ", not a number"));
             const double value = cmsIT8GetDataRowColDbl(it8.get(), row, columns[k]);
             if (!std::isfinite(value))
-                throw KrHostInputError(what + " is " + Shown(text) + ", not a finite number");
+                throw KrHostInputError(what + " is " + KrHostShownWord(text) + ", not a finite number");
             if (!(value >= 0.0 && value <= 1.0))
-                throw KrHostInputError(what + " is " + Shown(text) + ", outside 0 to 1");
+                throw KrHostInputError(what + " is " + KrHostShownWord(text) + ", outside 0 to 1");
             values[k].push_back(value + 0.0); // no -0
         }
         const std::vector<double>& inputs = values[0];
         if (row == 0 && inputs[0] != 0.0)
-            throw KrHostInputError(path + ": RGB_I of entry 1 is " + Shown(cmsIT8GetDataRowCol(it8.get(), 0, columns[0])) +
+            throw KrHostInputError(path + ": RGB_I of entry 1 is " + KrHostShownWord(cmsIT8GetDataRowCol(it8.get(), 0, columns[0])) +
                                    ", not 0");
         if (row > 0 && !(inputs[row] > inputs[row - 1]))
             throw KrHostInputError(path + ": RGB_I" + entry + " is " +
-                                   Shown(cmsIT8GetDataRowCol(it8.get(), row, columns[0])) + ", not above the " +
-                                   Shown(cmsIT8GetDataRowCol(it8.get(), row - 1, columns[0])) + " of entry " +
+                                   KrHostShownWord(cmsIT8GetDataRowCol(it8.get(), row, columns[0])) + ", not above the " +
+                                   KrHostShownWord(cmsIT8GetDataRowCol(it8.get(), row - 1, columns[0])) + " of entry " +
                                    std::to_string(row) + " (the inputs must rise)");
     }
     if (values[0].back() != 1.0)
         throw KrHostInputError(path + ": RGB_I of entry " + std::to_string(count) + ", the last, is " +
-                               Shown(cmsIT8GetDataRowCol(it8.get(), int(count - 1), columns[0])) + ", not 1");
+                               KrHostShownWord(cmsIT8GetDataRowCol(it8.get(), int(count - 1), columns[0])) + ", not 1");
 
     KrHostTables tables{};
     for (int channel = 0; channel < 3; ++channel)

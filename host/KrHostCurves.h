@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -21,7 +22,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The longest line the readers of KrHost's text files take. Nothing longer is written by hand
+// or by a tool: such a line is refused without being read whole.
+constexpr size_t kHostMaxLineBytes = 4096;
+
+// At most the first 40 bytes of a word (whole UTF-8 characters), then "...", for messages.
+std::string KrHostShownWord(const std::string& word);
+
 // 256 lines "r g b" with numbers from 0 to 1; blank lines and lines starting with '#' are skipped.
+// Lines longer than kHostMaxLineBytes are refused.
 KrHostTables KrReadTableFile(const std::string& path);
 
 // Whether this build reads ICC profiles and Argyll .cal files (both need Little CMS).

@@ -274,13 +274,6 @@ size_t SectionFor(const StateFile& state, int display)
                            ": Display0 and Display1 name no section whose VeltPort is " + number);
 }
 
-// At most the first bytes of a word, for a message.
-std::string Shown(const std::string& word)
-{
-    const size_t kShown = 40;
-    return word.size() <= kShown ? word : word.substr(0, kShown) + "...";
-}
-
 // The blank-separated numbers of a table entry, as the simulator writes them with " %f".
 std::array<double, kHostLevels> ReadTable(const StateFile& state, const StateEntry& entry)
 {
@@ -301,7 +294,7 @@ std::array<double, kHostLevels> ReadTable(const StateFile& state, const StateEnt
         char* end = nullptr;
         const double number = std::strtod(word.c_str(), &end);
         if (end != word.c_str() + word.size() || !std::isfinite(number))
-            state.Fail(entry.at, entry.key + " holds " + Shown(word) + ", which is not a finite number");
+            state.Fail(entry.at, entry.key + " holds " + KrHostShownWord(word) + ", which is not a finite number");
         if (count < table.size())
             table[count] = number;
         ++count;
