@@ -6,6 +6,7 @@
 #include "KrHostCurveTrafo.h"
 #include "KrHostCurves.h"
 #include "KrHostDisplays.h"
+#include "KrHostFileFault.h"
 #include "KrHostSimulatorState.h"
 #include "KrPluginInterface.h"
 #include "KrPluginLibrary.h"
@@ -445,16 +446,12 @@ void CheckNothing(Step&, const Options&) {}
 // ---- The session
 
 // The host's log stream: each write goes straight to a file or to standard error, or, without
-// a file, nowhere.
+// a file, nowhere. Where a failure is asked for, the system's reason for the first write that
+// did not reach the file is kept there.
 class KrHostLogStream : public KrStream
 {
 public:
-    KrHostLogStream(std::FILE* file, bool ownsFile) : file(file), ownsFile(ownsFile) {}
-    ~KrHostLogStream() override
-    {
-        if (ownsFile)
-            std::fclose(file);
-    }
+    KrHostLogStream(std::FILE* file, int* failure) : file(file), failure(failure) {}
 
     void Write(const void* data, int32_t count, int32_t* written) override
     {
@@ -464,15 +461,18 @@ public:
                 *written = count > 0 ? count : 0;
             return;
         }
+        errno = 0;
         const size_t done = count > 0 ? std::fwrite(data, 1, size_t(count), file) : 0;
-        std::fflush(file);
+        const bool flushed = std::fflush(file) == 0;
+        if ((done != size_t(count > 0 ? count : 0) || !flushed) && failure != nullptr && *failure == 0)
+            *failure = errno != 0 ? errno : EIO;
         if (written != nullptr)
             *written = int32_t(done);
     }
 
 private:
     std::FILE* file;
-    bool ownsFile;
+    int* failure;
 };
 
 class KrHostProgress : public KrProgressObserver
@@ -1104,6 +1104,8 @@ Failure Explain(const KrError& error, const Session& session, const std::string&
         default: message += ": the line from VeltDLL above, if any, says why";
         }
     }
+    else if (const std::optional<KrHostFileFault> fault = KrFindFileFault(name))
+        message = doing + " failed: " + KrExplainFileFault(*fault);
     else if (session.options.className == kSimulatorClass && error.Code() == 43)
         message = std::string(kSimulationFile) + " has no section for display " + std::to_string(session.target.number) +
                   ": make Display0 or Display1 name a section whose VeltPort is " +
@@ -1137,6 +1139,15 @@ void Connect(Session& session)
     {
         if (session.options.verbose)
             Note(session.options.json, "Connected to " + session.target.Name());
+        return;
+    }
+    // The simulator answers no DDC/CI: it fails to connect only when it cannot store that it is
+    // connected, and each operation that writes says why it cannot.
+    if (session.options.className == kSimulatorClass)
+    {
+        if (session.options.verbose)
+            Note(session.options.json, std::string("The simulator could not mark ") + session.target.Name() +
+                                           " connected in " + kSimulationFile);
         return;
     }
     if (NeedsMonitor(session.options))
@@ -1284,13 +1295,21 @@ int RunSession(const Options& options)
         return 0;
     }
 
+    // A log that does not reach its file fails the run, whatever else went well.
+    const bool logged = !options.logFile.empty();
     std::FILE* logFile = options.verbose ? stderr : nullptr;
-    if (!options.logFile.empty() && (logFile = std::fopen(options.logFile.c_str(), "w")) == nullptr)
+    int logFailure = 0;
+    const auto reportLogFailure = [&] {
+        Report({"cannot write the log " + options.logFile + ": " + std::strerror(logFailure), kFailed, ""}, false);
+    };
+    errno = 0;
+    if (logged && (logFile = std::fopen(options.logFile.c_str(), "w")) == nullptr)
     {
-        std::fprintf(stderr, "KrHost: cannot write the log %s: %s\n", options.logFile.c_str(), std::strerror(errno));
+        logFailure = errno != 0 ? errno : EIO;
+        reportLogFailure();
         return kFailed;
     }
-    KrPluginContext context{nullptr, nullptr, new KrHostLogStream(logFile, logFile != stderr && logFile != nullptr)};
+    KrPluginContext context{nullptr, nullptr, new KrHostLogStream(logFile, logged ? &logFailure : nullptr)};
     plugin.InitPlugin()(&context);
 
     int status = 0;
@@ -1325,9 +1344,20 @@ int RunSession(const Options& options)
     if (status == 0 && !options.plotFile.empty())
         status = WritePlot(options, session.lastLoad);
 
-    // Take the log stream back: the plug-in releases it and the log file is closed.
+    // Take the log stream back: the plug-in releases it, and the log file can be closed.
     const KrPluginContext noStream{nullptr, nullptr, nullptr};
     plugin.InitPlugin()(&noStream);
+    if (logged)
+    {
+        errno = 0;
+        if (std::fclose(logFile) != 0 && logFailure == 0)
+            logFailure = errno != 0 ? errno : EIO;
+        if (logFailure != 0)
+        {
+            reportLogFailure();
+            status = status != 0 ? status : kFailed;
+        }
+    }
     return status;
 }
 }
