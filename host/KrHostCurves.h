@@ -14,6 +14,7 @@ inline double KrHostLevel(int i) { return i / double(kHostLevels - 1); }
 
 // Red, green and blue; entry i answers grey level i.
 using KrHostTables = std::array<std::array<double, kHostLevels>, 3>;
+inline constexpr const char* kHostChannelNames[3] = {"red", "green", "blue"};
 
 // Bad input: the message names the file and what is wrong with it.
 class KrHostInputError : public std::runtime_error
