@@ -21,7 +21,6 @@ namespace
 {
 // The columns of a display's .cal file: the input level, then red, green and blue.
 const char* const kFields[4] = {"RGB_I", "RGB_R", "RGB_G", "RGB_B"};
-const char* const kChannels[3] = {"red", "green", "blue"};
 
 // Argyll's files of 256 entries are a few kilobytes; Little CMS takes at most 32766 entries.
 constexpr std::size_t kLargestFile = 16u << 20;
@@ -376,7 +375,7 @@ void KrWriteCalFile(const std::string& path, const KrHostTables& tables)
             {
                 char value[32];
                 std::snprintf(value, sizeof value, "%g", tables[channel][i]);
-                throw WriteFault(path, std::string("the ") + kChannels[channel] + " value of level " + std::to_string(i) +
+                throw WriteFault(path, std::string("the ") + kHostChannelNames[channel] + " value of level " + std::to_string(i) +
                                            " is " + value + ", not a number from 0 to 1");
             }
 
@@ -429,7 +428,7 @@ void KrWriteCalFile(const std::string& path, const KrHostTables& tables)
     for (int channel = 0; channel < 3; ++channel)
         for (int i = 0; i < kHostLevels; ++i)
             if (!(std::fabs(back[channel][i] - tables[channel][i]) <= 1e-9))
-                throw WriteFault(path, std::string("what was written reads back otherwise: the ") + kChannels[channel] +
+                throw WriteFault(path, std::string("what was written reads back otherwise: the ") + kHostChannelNames[channel] +
                                            " value of level " + std::to_string(i) + " as " + ValueText(back[channel][i]) +
                                            ", not " + ValueText(tables[channel][i]));
     // A file replaced keeps its permissions.
