@@ -283,11 +283,16 @@ void CheckNothing(KrHostStep&, const KrHostOptions&) {}
 const KrHostOperation kOperations[] = {
     {"list", 0, KrHostNeeds::kNothing, false, CheckNothing},
     {"show", 0, KrHostNeeds::kMonitor, false, CheckNothing},
-    {"brightness", 1, KrHostNeeds::kMonitor, false, [](KrHostStep& s, const KrHostOptions& o) { CheckLevelStep(s, o, kHostBrightness); }},
-    {"contrast", 1, KrHostNeeds::kMonitor, false, [](KrHostStep& s, const KrHostOptions& o) { CheckLevelStep(s, o, kHostContrast); }},
-    {"red", 1, KrHostNeeds::kMonitor, false, [](KrHostStep& s, const KrHostOptions& o) { CheckLevelStep(s, o, kHostRedGain); }},
-    {"green", 1, KrHostNeeds::kMonitor, false, [](KrHostStep& s, const KrHostOptions& o) { CheckLevelStep(s, o, kHostGreenGain); }},
-    {"blue", 1, KrHostNeeds::kMonitor, false, [](KrHostStep& s, const KrHostOptions& o) { CheckLevelStep(s, o, kHostBlueGain); }},
+    {"brightness", 1, KrHostNeeds::kMonitor, false,
+     [](KrHostStep& s, const KrHostOptions& o) { CheckLevelStep(s, o, kHostBrightness); }},
+    {"contrast", 1, KrHostNeeds::kMonitor, false,
+     [](KrHostStep& s, const KrHostOptions& o) { CheckLevelStep(s, o, kHostContrast); }},
+    {"red", 1, KrHostNeeds::kMonitor, false,
+     [](KrHostStep& s, const KrHostOptions& o) { CheckLevelStep(s, o, kHostRedGain); }},
+    {"green", 1, KrHostNeeds::kMonitor, false,
+     [](KrHostStep& s, const KrHostOptions& o) { CheckLevelStep(s, o, kHostGreenGain); }},
+    {"blue", 1, KrHostNeeds::kMonitor, false,
+     [](KrHostStep& s, const KrHostOptions& o) { CheckLevelStep(s, o, kHostBlueGain); }},
     {"calibration", 1, KrHostNeeds::kMonitor, false, CheckCalibration},
     {"setting", 2, KrHostNeeds::kCurves, false, CheckSetting},
     {"reapply", 0, KrHostNeeds::kMonitor, false, CheckNothing},
@@ -307,7 +312,6 @@ const KrHostOperation* FindOperation(const std::string& word)
             return &operation;
     throw KrHostUsageError("unknown operation " + word + " (KrHost --help lists them)");
 }
-
 }
 
 const KrHostScaledValue kHostBrightness{"brightness", 100.0};

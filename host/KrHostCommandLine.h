@@ -49,6 +49,7 @@ struct KrHostStep
     bool readWhenRun = false; // verify of a file that the run itself saves first
     std::string title;
 
+    // Whether this is the operation of that word.
     bool Is(const char* word) const;
 };
 
