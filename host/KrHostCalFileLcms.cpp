@@ -22,19 +22,11 @@ namespace
 // The columns of a display's .cal file: the input level, then red, green and blue.
 const char* const kFields[4] = {"RGB_I", "RGB_R", "RGB_G", "RGB_B"};
 
-// Argyll's files of 256 entries are a few kilobytes; Little CMS takes at most 32766 entries.
-constexpr std::size_t kLargestFile = 16u << 20;
-
 struct It8Free
 {
     void operator()(void* it8) const { cmsIT8Free(it8); }
 };
 using It8 = std::unique_ptr<void, It8Free>;
-
-struct FileClose
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 KrHostInputError ReadFault(const std::string& path, const std::string& why)
 {
@@ -46,24 +38,6 @@ KrHostInputError WriteFault(const std::string& path, const std::string& why)
     return KrHostInputError("cannot write the calibration file " + path + ": " + why);
 }
 
-std::string ReadBytes(const std::string& path)
-{
-    errno = 0;
-    const std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
-    if (file == nullptr)
-        throw ReadFault(path, std::strerror(errno));
-    std::string bytes;
-    char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-    {
-        bytes.append(buffer, got);
-        if (bytes.size() > kLargestFile)
-            throw ReadFault(path, "larger than 16 MiB, too large for a calibration file");
-    }
-    if (std::ferror(file.get()))
-        throw ReadFault(path, std::strerror(errno));
-    return bytes;
-}
 
 // The line (from 1) at an offset, counting line ends as Little CMS does: CR LF, CR or LF.
 int LineAt(const std::string& bytes, std::size_t offset)
@@ -300,7 +274,7 @@ private:
 
 KrHostTables KrReadCalFile(const std::string& path)
 {
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = KrReadWholeFile(path, "cannot read the calibration file " + path + ": ", "a calibration file");
     if (bytes.empty())
         throw ReadFault(path, "the file is empty");
     RefuseWhatTheParserMisreads(path, bytes);

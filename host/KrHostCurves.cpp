@@ -110,6 +110,26 @@ std::string EscapeXml(const std::string& text)
 
 }
 
+std::string KrReadWholeFile(const std::string& path, const std::string& unreadable, const char* kind)
+{
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        throw KrHostInputError(unreadable + std::strerror(errno));
+    std::string bytes;
+    char buffer[1 << 16];
+    for (size_t got; bytes.size() <= kHostLargestFile && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, got);
+    const int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (error != 0)
+        throw KrHostInputError(unreadable + std::strerror(error));
+    if (bytes.size() > kHostLargestFile)
+        throw KrHostInputError(unreadable + "larger than " + std::to_string(kHostLargestFile >> 20) +
+                               " MiB, too large for " + kind);
+    return bytes;
+}
+
 std::string KrHostShownWord(const std::string& word)
 {
     const size_t kShown = 40;

@@ -27,6 +27,15 @@ public:
 // or by a tool: such a line is refused without being read whole.
 constexpr size_t kHostMaxLineBytes = 4096;
 
+// The largest file KrHost reads whole: calibration files and the simulator's state are a few
+// kilobytes.
+constexpr size_t kHostLargestFile = 16u << 20;
+
+// The bytes of a file of at most kHostLargestFile bytes. Refused with KrHostInputError,
+// unreadable followed by the reason: "cannot read x.cal: larger than 16 MiB, too large for a
+// calibration file", kind being "a calibration file".
+std::string KrReadWholeFile(const std::string& path, const std::string& unreadable, const char* kind);
+
 // At most the first 40 bytes of a word (whole UTF-8 characters), then "...", for messages.
 std::string KrHostShownWord(const std::string& word);
 

@@ -24,22 +24,6 @@ bool IsWhitespace(char byte) { return byte == '\0' || byte == '\t' || byte == ' 
 
 bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
 
-std::string ReadWholeFile(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        throw KrHostInputError("cannot read " + path + ": " + std::strerror(errno));
-    std::string text;
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (error != 0)
-        throw KrHostInputError("cannot read " + path + ": " + std::strerror(error));
-    return text;
-}
 
 struct StateEntry
 {
@@ -54,7 +38,7 @@ struct StateEntry
 class StateFile
 {
 public:
-    explicit StateFile(const std::string& path) : path(path), text(ReadWholeFile(path)) { Parse(); }
+    explicit StateFile(const std::string& path) : path(path), text(KrReadWholeFile(path, "cannot read " + path + ": ", "a state file")) { Parse(); }
 
     static constexpr size_t kTop = 0;
 
