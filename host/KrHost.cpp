@@ -3,9 +3,11 @@
 // read, before the first device call; operations then run in order, and what the monitor reports
 // back is believed over what was asked.
 #include "KrHostCalFile.h"
+#include "KrHostCommandLine.h"
 #include "KrHostCurveTrafo.h"
 #include "KrHostCurves.h"
 #include "KrHostDisplays.h"
+#include "KrHostFileFault.h"
 #include "KrHostSimulatorState.h"
 #include "KrPluginInterface.h"
 #include "KrPluginLibrary.h"
@@ -25,76 +27,11 @@
 
 namespace
 {
-const char* const kUsage =
-    "Usage: KrHost [OPTION...] OPERATION...\n"
-    "\n"
-    "Loads the monitor plug-in, creates a device of class NAME (default KrVeltDevice) for one\n"
-    "display and runs the operations in order. The whole command line is checked, and every file\n"
-    "read, before the device is touched: nothing is loaded when any part of it is wrong.\n"
-    "\n"
-    "Options:\n"
-    "  --display N|NAME|EDID  the display for all operations: its index, X output name (HDMI-1)\n"
-    "                       or the start of its EDID in hex, as `list` shows them (default 0)\n"
-    "  --plugin PATH        the plug-in (default: %s)\n"
-    "  --class NAME         the device class (KrVeltDevice, KrVeltSimulatorDevice)\n"
-    "  --allow-over         allow brightness, contrast and gains above 1 (up to 2.55, gains 5.1)\n"
-    "  --tolerance PCT      largest difference `verify` accepts, in percent (default 0.5)\n"
-    "  --json               print show, list and verify as one JSON object\n"
-    "  --dry-run            check everything and say what would be loaded; touch no device\n"
-    "  --plot FILE.svg      after the session, plot the tables of the last load\n"
-    "  --log FILE           write the plug-in's log (the SDK trace) to FILE\n"
-    "  --verbose, -v        print progress, error details and the plug-in's log (unless --log)\n"
-    "  --help, -h           show this text\n"
-    "  --version            print the version\n"
-    "\n"
-    "Operations on the curves (the graphics card's gamma ramp with the DDC/CI VeltDLL; no DDC/CI\n"
-    "needed):\n"
-    "  cal FILE.cal         load an Argyll calibration file%s\n"
-    "  profile FILE.icc     load the calibration curves ('vcgt') of an ICC profile%s\n"
-    "  table FILE           load a text file of 256 lines \"r g b\", 0 to 1\n"
-    "  clear                load linear tables (no calibration)\n"
-    "  gamma G              let the plug-in make a gamma G calibration: it loads (i/255)^(G x B)\n"
-    "                       on each channel, B being its base gamma (2.0 unless set below);\n"
-    "                       G 0 or -2 is L*, -3 inverse L*, -4 sRGB, -5 inverse sRGB, else 0.1..10\n"
-    "  save FILE.cal        save the tables now loaded\n"
-    "  verify FILE          compare the tables now loaded with a .cal, profile or table file,\n"
-    "                       print the largest difference per channel; fail above --tolerance\n"
-    "  cal, profile, table and clear load exactly the file's curves: KrHost sets the plug-in's\n"
-    "  base gamma to 1 for them and back afterwards.\n"
-    "\n"
-    "Operations on the monitor (need DDC/CI with KrVeltDevice):\n"
-    "  show                 print brightness, contrast and the red, green and blue gains\n"
-    "  brightness X         set the brightness, 0 to 1 of the monitor's maximum\n"
-    "  contrast X           set the contrast, 0 to 1\n"
-    "  red X, green X, blue X\n"
-    "                       set a gain, 0 to 1 (1.0 stands for 50 of the monitor's 64 steps)\n"
-    "  calibration X        enter the calibration mode, then set brightness X unless negative\n"
-    "  setting NAME VALUE   pass a setting to the device: SetBaseGamma (0.1..10),\n"
-    "                       SetCalibrationAlert (0, 100, 300, 500 hours), SetOSDLock (0, 1),\n"
-    "                       SetMaxBrightness (1..255)\n"
-    "  reapply              reconnect and write the monitor's settings back\n"
-    "Every value set is read back; a monitor that keeps another value is reported.\n"
-    "\n"
-    "Other operations:\n"
-    "  list                 list the displays: index, X output, EDID maker, model and serial,\n"
-    "                       whether DDC/CI answers, and the size of the gamma ramp\n"
-    "  connect N            the same as --display N\n"
-    "\n"
-    "Exit status: 0 everything asked was done; 1 the plug-in, the device or the monitor failed;\n"
-    "2 the command line or a file it names is wrong (nothing was done).\n";
-
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
 const char* const kSimulatorClass = "KrVeltSimulatorDevice";
 const char* const kSimulationFile = "MonitorSimulation.txt";
-const char* const kChannelNames[] = {"red", "green", "blue"};
-
-void PrintUsage(std::FILE* out)
-{
-    const char* const note = KrHostReadsProfiles() ? "" : "\n                       (not in this build: it was made without Little CMS)";
-    std::fprintf(out, kUsage, KrPluginLibrary::DefaultPath().c_str(), note, note);
-}
 
 // The ready state file that KrHost ships, for messages.
 std::string ShippedSimulationFile()
@@ -118,13 +55,6 @@ void Note(bool json, const std::string& line)
     std::fprintf(json ? stderr : stdout, "%s\n", line.c_str());
 }
 
-std::string Format(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 std::string JsonString(const std::string& text)
 {
     std::string quoted = "\"";
@@ -144,317 +74,31 @@ std::string JsonString(const std::string& text)
     return quoted + "\"";
 }
 
-std::string JsonNumber(double value) { return Format("%.6g", value); }
+std::string JsonNumber(double value) { return KrHostFormat("%.6g", value); }
 
-// ---- Reading the command line
-
-bool ParseInteger(const std::string& word, int32_t& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long number = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0' || errno != 0 || number < INT32_MIN || number > INT32_MAX)
-        return false;
-    value = int32_t(number);
-    return true;
-}
-
-// The whole word as a finite number.
-bool ParseFinite(const std::string& word, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(word.c_str(), &end);
-    return !word.empty() && *end == '\0' && std::isfinite(value);
-}
-
-double FiniteArgument(const std::string& what, const std::string& word)
-{
-    double value = 0.0;
-    if (!ParseFinite(word, value))
-        throw UsageError(what + " needs a number, not \"" + word + "\"");
-    return value;
-}
-
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    if (text.size() < end.size())
-        return false;
-    std::string tail = text.substr(text.size() - end.size());
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return tail == end;
-}
-
-// The curves of a file, chosen by its name: .cal, .icc or .icm, else a table.
-KrHostTables ReadCurveFile(const std::string& path)
-{
-    if (EndsWith(path, ".cal"))
-        return KrReadCalFile(path);
-    if (EndsWith(path, ".icc") || EndsWith(path, ".icm"))
-        return KrReadProfileCurves(path);
-    return KrReadTableFile(path);
-}
-
-// A file that can be written: a regular file is opened for appending, a new one made and removed.
-// Anything else (a FIFO, a device, a folder) is refused: opening it could block or write elsewhere.
-void CheckWritable(const std::string& what, const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(std::filesystem::u8path(path), error);
-    const bool exists = std::filesystem::exists(status);
-    if (exists && !std::filesystem::is_regular_file(status))
-        throw UsageError("cannot write " + what + " " + path + ": it is not a regular file");
-    std::FILE* file = std::fopen(path.c_str(), "a");
-    if (file == nullptr)
-        throw UsageError("cannot write " + what + " " + path + ": " + std::strerror(errno));
-    std::fclose(file);
-    if (!exists)
-        std::remove(path.c_str());
-}
-
-enum class Needs
-{
-    kNothing, // no device
-    kCurves,  // the device, but not DDC/CI
-    kMonitor, // a monitor answering DDC/CI
-};
-
-struct Options;
-struct Step;
-struct Session;
-
-struct Operation
-{
-    const char* word;
-    size_t argumentCount;
-    Needs needs;
-    bool readsLoaded; // reads the tables now loaded back
-    // Checks the arguments and reads the files, before anything runs.
-    void (*check)(Step& step, const Options& options);
-    void (*run)(Session& session, const Step& step);
-};
-
-// One operation of the command line, with what checking it found.
-struct Step
-{
-    const Operation* operation = nullptr;
-    std::vector<std::string> arguments;
-    double number = 0.0;
-    KrHostTables tables{}; // requested curves, or the curves verify compares with
-    bool readWhenRun = false; // verify of a file that the run itself saves first
-    std::string title;
-};
-
-struct Options
-{
-    std::string plugin = KrPluginLibrary::DefaultPath();
-    bool pluginGiven = false;
-    std::string logFile;
-    std::string className = "KrVeltDevice";
-    std::string plotFile;
-    std::string display = "0";
-    bool displayGiven = false;
-    bool verbose = false;
-    bool json = false;
-    bool dryRun = false;
-    bool allowOver = false;
-    double tolerancePercent = 0.5;
-    bool help = false;
-    bool version = false;
-    std::vector<Step> steps;
-};
-
-// A value the device scales to SDK steps: the largest value that fits the monitor's 8-bit steps.
+// A value the device scales to SDK steps, and how it is set and read back.
 struct Scaled
 {
-    const char* what;
-    double steps;           // SDK steps per 1.0
+    const KrHostScaledValue& level;
     double (KrMonitorDevice::*get)();
     void (KrMonitorDevice::*set)(double);
 };
 
-const Scaled kBrightness{"brightness", 100.0, &KrMonitorDevice::GetBrightness, &KrMonitorDevice::SetBrightness};
-const Scaled kContrast{"contrast", 100.0, &KrMonitorDevice::GetContrast, &KrMonitorDevice::SetContrast};
-const Scaled kRedGain{"red gain", 50.0, &KrMonitorDevice::GetRedGain, &KrMonitorDevice::SetRedGain};
-const Scaled kGreenGain{"green gain", 50.0, &KrMonitorDevice::GetGreenGain, &KrMonitorDevice::SetGreenGain};
-const Scaled kBlueGain{"blue gain", 50.0, &KrMonitorDevice::GetBlueGain, &KrMonitorDevice::SetBlueGain};
-
-// A value from 0 to 1, or with --allow-over up to what the monitor's 8-bit steps hold; more
-// would wrap around to a dark screen.
-void CheckLevel(const Scaled& scaled, double steps, double value, const Options& options)
-{
-    const double highest = 255.0 / steps;
-    const std::string asked = std::string(scaled.what) + " " + Format("%g", value);
-    if (value < 0.0)
-        throw UsageError(asked + " is below 0");
-    if (value > highest)
-        throw UsageError(asked + " is beyond the monitor's steps (at most " + Format("%g", highest) +
-                         "): the value would wrap around to a dark screen");
-    if (value > 1.0 && !options.allowOver)
-        throw UsageError(asked + " is above 1, the monitor's normal maximum: add --allow-over to drive it harder");
-}
-
-// The SDK steps that brightness 1.0 stands for at a step: what an earlier SetMaxBrightness of the
-// run sets, else the usual 100 (a monitor of 13 steps wraps later).
-double BrightnessSteps(const Step& step, const Options& options)
-{
-    double steps = kBrightness.steps;
-    for (const Step& earlier : options.steps)
-    {
-        if (&earlier == &step)
-            break;
-        if (std::strcmp(earlier.operation->word, "setting") == 0 && earlier.arguments[0] == "SetMaxBrightness")
-            steps = earlier.number;
-    }
-    return steps;
-}
-
-void CheckLevelStep(Step& step, const Options& options, const Scaled& scaled)
-{
-    step.number = FiniteArgument(scaled.what, step.arguments[0]);
-    CheckLevel(scaled, &scaled == &kBrightness ? BrightnessSteps(step, options) : scaled.steps, step.number, options);
-}
-
-void CheckCalibration(Step& step, const Options& options)
-{
-    step.number = FiniteArgument("calibration", step.arguments[0]);
-    if (step.number >= 0.0)
-        CheckLevel(kBrightness, BrightnessSteps(step, options), step.number, options);
-}
-
-struct Setting
-{
-    const char* name;
-    Needs needs;
-    bool (*valid)(const std::string& value);
-    const char* range;
-};
-
-bool IsIntegerIn(const std::string& word, std::initializer_list<int32_t> allowed)
-{
-    int32_t value = 0;
-    return ParseInteger(word, value) && std::find(allowed.begin(), allowed.end(), value) != allowed.end();
-}
-
-bool IsNumberIn(const std::string& word, double low, double high)
-{
-    double value = 0.0;
-    return ParseFinite(word, value) && value >= low && value <= high;
-}
-
-const Setting kSettings[] = {
-    {"SetBaseGamma", Needs::kCurves, [](const std::string& v) { return IsNumberIn(v, 0.1, 10.0); }, "a number from 0.1 to 10"},
-    {"SetCalibrationAlert", Needs::kMonitor, [](const std::string& v) { return IsIntegerIn(v, {0, 100, 300, 500}); },
-     "0, 100, 300 or 500 (hours)"},
-    {"SetOSDLock", Needs::kMonitor, [](const std::string& v) { return IsIntegerIn(v, {0, 1}); }, "0 or 1"},
-    {"SetMaxBrightness", Needs::kCurves, [](const std::string& v) { return IsNumberIn(v, 1.0, 255.0); },
-     "a number from 1 to 255"},
-};
-
-const Setting& FindSetting(const std::string& name)
-{
-    for (const Setting& setting : kSettings)
-        if (name == setting.name)
-            return setting;
-    throw UsageError("unknown setting " + name +
-                     ": the device knows SetBaseGamma, SetCalibrationAlert, SetOSDLock and SetMaxBrightness");
-}
-
-void CheckSetting(Step& step, const Options&)
-{
-    const Setting& setting = FindSetting(step.arguments[0]);
-    if (!setting.valid(step.arguments[1]))
-        throw UsageError("setting " + step.arguments[0] + " needs " + setting.range + ", not \"" + step.arguments[1] + "\"");
-    ParseFinite(step.arguments[1], step.number);
-}
-
-bool IsNamedCurve(double gamma) { return gamma == 0.0 || gamma == -2.0 || gamma == -3.0 || gamma == -4.0 || gamma == -5.0; }
-
-void CheckGamma(Step& step, const Options&)
-{
-    step.number = FiniteArgument("gamma", step.arguments[0]);
-    if (!IsNamedCurve(step.number) && !(step.number >= 0.1 && step.number <= 10.0))
-        throw UsageError("gamma " + step.arguments[0] +
-                         " names no curve: use 0.1 to 10, or 0 or -2 (L*), -3 (inverse L*), -4 (sRGB), -5 (inverse sRGB)");
-    step.tables = KrGammaTables(step.number);
-    step.title = "Calibration for gamma " + step.arguments[0];
-}
-
-// The device flattens a falling step of a curve, so such a file could not be loaded as it is.
-void CheckNeverFalls(const Step& step)
-{
-    for (int channel = 0; channel < 3; ++channel)
-        for (int i = 1; i < kHostLevels; ++i)
-            if (step.tables[channel][i] < step.tables[channel][i - 1])
-                throw UsageError(step.arguments[0] + ": the " + kChannelNames[channel] + " curve falls at level " +
-                                 std::to_string(i) + " (" + Format("%.6f", step.tables[channel][i]) + " after " +
-                                 Format("%.6f", step.tables[channel][i - 1]) +
-                                 "), and the device can load only curves that never fall");
-}
-
-void CheckTable(Step& step, const Options&)
-{
-    step.tables = KrReadTableFile(step.arguments[0]);
-    step.title = "Calibration table " + step.arguments[0];
-    CheckNeverFalls(step);
-}
-
-void CheckProfile(Step& step, const Options&)
-{
-    step.tables = KrReadProfileCurves(step.arguments[0]);
-    step.title = "Calibration of profile " + step.arguments[0];
-    CheckNeverFalls(step);
-}
-
-void CheckCal(Step& step, const Options&)
-{
-    step.tables = KrReadCalFile(step.arguments[0]);
-    step.title = "Calibration file " + step.arguments[0];
-    CheckNeverFalls(step);
-}
-
-KrHostTables LinearTables()
-{
-    KrHostTables tables{};
-    for (auto& table : tables)
-        for (int i = 0; i < kHostLevels; ++i)
-            table[i] = KrHostLevel(i);
-    return tables;
-}
-
-void CheckClear(Step& step, const Options&)
-{
-    step.tables = LinearTables();
-    step.title = "Linear tables (no calibration)";
-}
-
-void CheckSave(Step& step, const Options&) { CheckWritable("the calibration file", step.arguments[0]); }
-
-// A file that an earlier save of the same run writes is read when verify runs.
-void CheckVerify(Step& step, const Options& options)
-{
-    const bool savedBefore = std::any_of(options.steps.begin(), options.steps.end(), [&](const Step& other) {
-        return &other < &step && std::strcmp(other.operation->word, "save") == 0 && other.arguments[0] == step.arguments[0];
-    });
-    step.readWhenRun = savedBefore;
-    if (!savedBefore)
-        step.tables = ReadCurveFile(step.arguments[0]);
-}
-
-void CheckNothing(Step&, const Options&) {}
+const Scaled kBrightness{kHostBrightness, &KrMonitorDevice::GetBrightness, &KrMonitorDevice::SetBrightness};
+const Scaled kContrast{kHostContrast, &KrMonitorDevice::GetContrast, &KrMonitorDevice::SetContrast};
+const Scaled kRedGain{kHostRedGain, &KrMonitorDevice::GetRedGain, &KrMonitorDevice::SetRedGain};
+const Scaled kGreenGain{kHostGreenGain, &KrMonitorDevice::GetGreenGain, &KrMonitorDevice::SetGreenGain};
+const Scaled kBlueGain{kHostBlueGain, &KrMonitorDevice::GetBlueGain, &KrMonitorDevice::SetBlueGain};
 
 // ---- The session
 
 // The host's log stream: each write goes straight to a file or to standard error, or, without
-// a file, nowhere.
+// a file, nowhere. Where a failure is asked for, the system's reason for the first write that
+// did not reach the file is kept there.
 class KrHostLogStream : public KrStream
 {
 public:
-    KrHostLogStream(std::FILE* file, bool ownsFile) : file(file), ownsFile(ownsFile) {}
-    ~KrHostLogStream() override
-    {
-        if (ownsFile)
-            std::fclose(file);
-    }
+    KrHostLogStream(std::FILE* file, int* failure) : file(file), failure(failure) {}
 
     void Write(const void* data, int32_t count, int32_t* written) override
     {
@@ -464,15 +108,18 @@ public:
                 *written = count > 0 ? count : 0;
             return;
         }
+        errno = 0;
         const size_t done = count > 0 ? std::fwrite(data, 1, size_t(count), file) : 0;
-        std::fflush(file);
+        const bool flushed = std::fflush(file) == 0;
+        if ((done != size_t(count > 0 ? count : 0) || !flushed) && failure != nullptr && *failure == 0)
+            *failure = errno != 0 ? errno : EIO;
         if (written != nullptr)
             *written = int32_t(done);
     }
 
 private:
     std::FILE* file;
-    bool ownsFile;
+    int* failure;
 };
 
 class KrHostProgress : public KrProgressObserver
@@ -525,7 +172,7 @@ struct Load
 
 struct Session
 {
-    const Options& options;
+    const KrHostOptions& options;
     Target target;
     KrMonitorDevice* device = nullptr;
     KrHostProgress progress;
@@ -575,7 +222,7 @@ KrHostTables AsHeld(const Session& session, const KrHostTables& loaded)
 std::string LargestChannel(const std::array<double, 3>& differences)
 {
     const size_t channel = size_t(std::max_element(differences.begin(), differences.end()) - differences.begin());
-    return Format("%.2f%%", differences[channel] * 100.0) + " in " + kChannelNames[channel];
+    return KrHostFormat("%.2f%%", differences[channel] * 100.0) + " in " + kHostChannelNames[channel];
 }
 
 // Checks that the display holds what was just loaded.
@@ -595,15 +242,15 @@ void ConfirmLoaded(const Session& session, const KrHostTables& loaded)
 void SetBaseGamma(Session& session, double gamma)
 {
     char answer[64] = "";
-    const std::string value = Format("%.17g", gamma);
+    const std::string value = KrHostFormat("%.17g", gamma);
     session.device->SetNamedParameter("SetBaseGamma", value.c_str(), answer, 0);
-    if (session.appliesBaseGamma && answer != Format("%3.1f", gamma))
+    if (session.appliesBaseGamma && answer != KrHostFormat("%3.1f", gamma))
         throw Failure{"the device did not take base gamma " + value + " (it answered \"" + answer + "\")", kFailed, ""};
 }
 
 // Loads curves exactly: the device raises what it is given to its base gamma, so that is 1 for
 // the load and put back afterwards.
-void LoadExactly(Session& session, const Step& step, const std::string& done)
+void LoadExactly(Session& session, const KrHostStep& step, const std::string& done)
 {
     if (session.options.verbose)
         Note(session.options.json, "Loading " + step.title);
@@ -625,12 +272,12 @@ void LoadExactly(Session& session, const Step& step, const std::string& done)
     session.Say(done + " loaded into " + session.target.Name());
 }
 
-void RunTable(Session& session, const Step& step) { LoadExactly(session, step, "Table " + step.arguments[0]); }
-void RunProfile(Session& session, const Step& step) { LoadExactly(session, step, "Profile " + step.arguments[0]); }
-void RunCal(Session& session, const Step& step) { LoadExactly(session, step, "Calibration " + step.arguments[0]); }
-void RunClear(Session& session, const Step& step) { LoadExactly(session, step, "Linear tables"); }
+void RunTable(Session& session, const KrHostStep& step) { LoadExactly(session, step, "Table " + step.arguments[0]); }
+void RunProfile(Session& session, const KrHostStep& step) { LoadExactly(session, step, "Profile " + step.arguments[0]); }
+void RunCal(Session& session, const KrHostStep& step) { LoadExactly(session, step, "Calibration " + step.arguments[0]); }
+void RunClear(Session& session, const KrHostStep& step) { LoadExactly(session, step, "Linear tables"); }
 
-void RunGamma(Session& session, const Step& step)
+void RunGamma(Session& session, const KrHostStep& step)
 {
     if (session.options.verbose)
         Note(session.options.json, "Loading " + step.title);
@@ -643,10 +290,10 @@ void RunGamma(Session& session, const Step& step)
     session.lastLoad = Load{loaded, step.tables, step.title};
     ConfirmLoaded(session, loaded);
     session.Say("Gamma " + step.arguments[0] + " loaded into " + session.target.Name() +
-                (session.appliesBaseGamma ? " with base gamma " + Format("%g", session.baseGamma) : ""));
+                (session.appliesBaseGamma ? " with base gamma " + KrHostFormat("%g", session.baseGamma) : ""));
 }
 
-void RunSave(Session& session, const Step& step)
+void RunSave(Session& session, const KrHostStep& step)
 {
     // The file is replaced by a new one: through a symbolic link, that is the file it points at.
     std::error_code error;
@@ -657,9 +304,9 @@ void RunSave(Session& session, const Step& step)
     session.Say("Saved the tables of " + session.target.Name() + " to " + step.arguments[0]);
 }
 
-void RunVerify(Session& session, const Step& step)
+void RunVerify(Session& session, const KrHostStep& step)
 {
-    const KrHostTables expected = step.readWhenRun ? ReadCurveFile(step.arguments[0]) : step.tables;
+    const KrHostTables expected = step.readWhenRun ? KrReadCurveFile(step.arguments[0]) : step.tables;
     const std::array<double, 3> differences = KrLargestDifferences(ReadLoaded(session), expected);
     const double largest = *std::max_element(differences.begin(), differences.end()) * 100.0;
     const bool loaded = largest <= session.options.tolerancePercent;
@@ -668,20 +315,20 @@ void RunVerify(Session& session, const Step& step)
                        ", \"largest_difference_percent\": {";
     for (int channel = 0; channel < 3; ++channel)
     {
-        json += std::string(channel > 0 ? ", " : "") + JsonString(kChannelNames[channel]) + ": " +
+        json += std::string(channel > 0 ? ", " : "") + JsonString(kHostChannelNames[channel]) + ": " +
                 JsonNumber(differences[channel] * 100.0);
         session.Say(std::string(channel == 0 ? "Red" : channel == 1 ? "Green" : "Blue") + " largest difference " +
-                    Format("%.3f%%", differences[channel] * 100.0));
+                    KrHostFormat("%.3f%%", differences[channel] * 100.0));
     }
     session.json.push_back("\"verify\": " + json + "}}");
     session.Say(step.arguments[0] + (loaded ? " IS" : " is NOT") + " loaded in " + session.target.Name() +
-                " (largest difference " + Format("%.3f%%", largest) + ", tolerance " +
-                Format("%g%%", session.options.tolerancePercent) + ")");
+                " (largest difference " + KrHostFormat("%.3f%%", largest) + ", tolerance " +
+                KrHostFormat("%g%%", session.options.tolerancePercent) + ")");
     if (!loaded)
         throw Failure{step.arguments[0] + " is not what " + session.target.Name() + " holds", kFailed, ""};
 }
 
-void RunShow(Session& session, const Step&)
+void RunShow(Session& session, const KrHostStep&)
 {
     const double values[] = {session.device->GetBrightness(), session.device->GetContrast(),
                              session.device->GetRedGain(), session.device->GetGreenGain(),
@@ -691,7 +338,7 @@ void RunShow(Session& session, const Step&)
     std::string json = "\"show\": {\"display\": " + std::to_string(session.target.number);
     for (size_t i = 0; i < 5; ++i)
     {
-        session.Say(std::string(labels[i]) + " " + Format("%f", values[i]));
+        session.Say(std::string(labels[i]) + " " + KrHostFormat("%f", values[i]));
         json += std::string(", ") + JsonString(keys[i]) + ": " + JsonNumber(values[i]);
     }
     session.json.push_back(json + "}");
@@ -713,28 +360,28 @@ bool Holds(double reported, double asked, const std::vector<double>& scales)
     return false;
 }
 
-void SetLevel(Session& session, const Step& step, const Scaled& scaled)
+void SetLevel(Session& session, const KrHostStep& step, const Scaled& scaled)
 {
     (session.device->*scaled.set)(Nudged(step.number));
     const double reported = (session.device->*scaled.get)();
     const std::vector<double> scales =
-        &scaled == &kBrightness ? session.brightnessSteps : std::vector<double>{scaled.steps};
+        &scaled == &kBrightness ? session.brightnessSteps : std::vector<double>{scaled.level.steps};
     if (!Holds(reported, step.number, scales))
-        throw Failure{session.target.Name() + " did not take " + scaled.what + " " + step.arguments[0] + ": it reports " +
-                          Format("%f", reported) + " (the monitor refused or limited the value)",
+        throw Failure{session.target.Name() + " did not take " + scaled.level.what + " " + step.arguments[0] + ": it reports " +
+                          KrHostFormat("%f", reported) + " (the monitor refused or limited the value)",
                       kFailed, ""};
-    std::string what = scaled.what;
+    std::string what = scaled.level.what;
     what[0] = char(std::toupper(static_cast<unsigned char>(what[0])));
-    session.Say(what + " set to " + Format("%f", reported));
+    session.Say(what + " set to " + KrHostFormat("%f", reported));
 }
 
-void RunBrightness(Session& session, const Step& step) { SetLevel(session, step, kBrightness); }
-void RunContrast(Session& session, const Step& step) { SetLevel(session, step, kContrast); }
-void RunRed(Session& session, const Step& step) { SetLevel(session, step, kRedGain); }
-void RunGreen(Session& session, const Step& step) { SetLevel(session, step, kGreenGain); }
-void RunBlue(Session& session, const Step& step) { SetLevel(session, step, kBlueGain); }
+void RunBrightness(Session& session, const KrHostStep& step) { SetLevel(session, step, kBrightness); }
+void RunContrast(Session& session, const KrHostStep& step) { SetLevel(session, step, kContrast); }
+void RunRed(Session& session, const KrHostStep& step) { SetLevel(session, step, kRedGain); }
+void RunGreen(Session& session, const KrHostStep& step) { SetLevel(session, step, kGreenGain); }
+void RunBlue(Session& session, const KrHostStep& step) { SetLevel(session, step, kBlueGain); }
 
-void RunCalibration(Session& session, const Step& step)
+void RunCalibration(Session& session, const KrHostStep& step)
 {
     session.device->InitCalibrationMode(step.number >= 0.0 ? Nudged(step.number) : step.number, &session.progress);
     if (step.number >= 0.0)
@@ -742,20 +389,20 @@ void RunCalibration(Session& session, const Step& step)
         const double reported = session.device->GetBrightness();
         if (!Holds(reported, step.number, session.brightnessSteps))
             throw Failure{session.target.Name() + " entered the calibration mode but did not take brightness " +
-                              step.arguments[0] + ": it reports " + Format("%f", reported),
+                              step.arguments[0] + ": it reports " + KrHostFormat("%f", reported),
                           kFailed, ""};
     }
     session.Say("Calibration mode");
 }
 
-void RunSetting(Session& session, const Step& step)
+void RunSetting(Session& session, const KrHostStep& step)
 {
     const std::string& name = step.arguments[0];
     if (name == "SetBaseGamma")
     {
         SetBaseGamma(session, step.number);
         session.baseGamma = step.number;
-        session.Say("Base gamma set to " + Format("%g", step.number) +
+        session.Say("Base gamma set to " + KrHostFormat("%g", step.number) +
                     (session.appliesBaseGamma ? "" : " (this device applies no base gamma)"));
         return;
     }
@@ -767,7 +414,7 @@ void RunSetting(Session& session, const Step& step)
                 (answer[0] != '\0' ? std::string(" (the device answered \"") + answer + "\")" : std::string()));
 }
 
-void RunReapply(Session& session, const Step&)
+void RunReapply(Session& session, const KrHostStep&)
 {
     session.device->ReapplySettings();
     session.Say("Settings reapplied");
@@ -777,11 +424,11 @@ std::string EdidHex(const std::vector<unsigned char>& edid)
 {
     std::string hex;
     for (unsigned char byte : edid)
-        hex += Format("%02x", byte);
+        hex += KrHostFormat("%02x", byte);
     return hex;
 }
 
-void RunList(Session& session, const Step&)
+void RunList(Session& session, const KrHostStep&)
 {
     std::string problem;
     const std::vector<KrHostDisplay> displays = KrListDisplays(&problem);
@@ -817,150 +464,28 @@ void RunList(Session& session, const Step&)
         session.Say("No display answers DDC/CI: " + ddcProblem);
 }
 
-const Operation kOperations[] = {
-    {"list", 0, Needs::kNothing, false, CheckNothing, RunList},
-    {"show", 0, Needs::kMonitor, false, CheckNothing, RunShow},
-    {"brightness", 1, Needs::kMonitor, false, [](Step& s, const Options& o) { CheckLevelStep(s, o, kBrightness); },
-     RunBrightness},
-    {"contrast", 1, Needs::kMonitor, false, [](Step& s, const Options& o) { CheckLevelStep(s, o, kContrast); },
-     RunContrast},
-    {"red", 1, Needs::kMonitor, false, [](Step& s, const Options& o) { CheckLevelStep(s, o, kRedGain); }, RunRed},
-    {"green", 1, Needs::kMonitor, false, [](Step& s, const Options& o) { CheckLevelStep(s, o, kGreenGain); }, RunGreen},
-    {"blue", 1, Needs::kMonitor, false, [](Step& s, const Options& o) { CheckLevelStep(s, o, kBlueGain); }, RunBlue},
-    {"calibration", 1, Needs::kMonitor, false, CheckCalibration, RunCalibration},
-    {"setting", 2, Needs::kCurves, false, CheckSetting, RunSetting},
-    {"reapply", 0, Needs::kMonitor, false, CheckNothing, RunReapply},
-    {"gamma", 1, Needs::kCurves, false, CheckGamma, RunGamma},
-    {"table", 1, Needs::kCurves, false, CheckTable, RunTable},
-    {"profile", 1, Needs::kCurves, false, CheckProfile, RunProfile},
-    {"cal", 1, Needs::kCurves, false, CheckCal, RunCal},
-    {"clear", 0, Needs::kCurves, false, CheckClear, RunClear},
-    {"save", 1, Needs::kNothing, true, CheckSave, RunSave},
-    {"verify", 1, Needs::kNothing, true, CheckVerify, RunVerify},
+// What each operation of the command line does.
+const struct
+{
+    const char* word;
+    void (*run)(Session& session, const KrHostStep& step);
+} kRunners[] = {
+    {"list", RunList},       {"show", RunShow},       {"brightness", RunBrightness},   {"contrast", RunContrast},
+    {"red", RunRed},         {"green", RunGreen},     {"blue", RunBlue},               {"calibration", RunCalibration},
+    {"setting", RunSetting}, {"reapply", RunReapply}, {"gamma", RunGamma},             {"table", RunTable},
+    {"profile", RunProfile}, {"cal", RunCal},         {"clear", RunClear},             {"save", RunSave},
+    {"verify", RunVerify},
 };
 
-Needs NeedsOf(const Step& step)
+auto RunnerOf(const KrHostStep& step)
 {
-    if (step.operation->run == RunSetting)
-        return FindSetting(step.arguments[0]).needs;
-    return step.operation->needs;
-}
-
-const Operation* FindOperation(const std::string& word)
-{
-    for (const Operation& operation : kOperations)
-        if (word == operation.word)
-            return &operation;
-    throw UsageError("unknown operation " + word + " (KrHost --help lists them)");
-}
-
-// Reads the command line and checks every operation and the files it names.
-Options ParseCommandLine(int argc, char** argv)
-{
-    Options options;
-    const std::vector<std::string> words(argv + 1, argv + argc);
-    size_t next = 0;
-    auto take = [&](const std::string& after) {
-        if (next >= words.size())
-            throw UsageError("missing value after " + after);
-        return words[next++];
-    };
-    auto selectDisplay = [&](const std::string& display) {
-        if (options.displayGiven && display != options.display)
-            throw UsageError("two displays asked for (" + options.display + " and " + display +
-                             "): one run works on one display");
-        options.display = display;
-        options.displayGiven = true;
-    };
-    while (next < words.size())
-    {
-        const std::string word = words[next++];
-        if (word == "--help" || word == "-h")
-            options.help = true;
-        else if (word == "--version")
-            options.version = true;
-        else if (word == "--plugin")
-        {
-            options.plugin = take(word);
-            options.pluginGiven = true;
-        }
-        else if (word == "--log")
-            options.logFile = take(word);
-        else if (word == "--class")
-            options.className = take(word);
-        else if (word == "--plot")
-            options.plotFile = take(word);
-        else if (word == "--display")
-            selectDisplay(take(word));
-        else if (word == "--tolerance")
-        {
-            const std::string value = take(word);
-            if (!ParseFinite(value, options.tolerancePercent) || options.tolerancePercent < 0.0)
-                throw UsageError("--tolerance needs a percentage of 0 or more, not \"" + value + "\"");
-        }
-        else if (word == "--verbose" || word == "-v")
-            options.verbose = true;
-        else if (word == "--json")
-            options.json = true;
-        else if (word == "--dry-run")
-            options.dryRun = true;
-        else if (word == "--allow-over")
-            options.allowOver = true;
-        else if (word == "connect")
-            selectDisplay(take(word));
-        else if (word.rfind("-", 0) == 0 && !options.help)
-            throw UsageError("unknown option " + word);
-        else
-        {
-            Step step;
-            step.operation = FindOperation(word);
-            while (step.arguments.size() < step.operation->argumentCount)
-                step.arguments.push_back(take(word));
-            options.steps.push_back(step);
-        }
-    }
-    if (options.help || options.version)
-        return options;
-    if (options.steps.empty())
-        throw UsageError("no operation given");
-    try
-    {
-        for (Step& step : options.steps)
-            step.operation->check(step, options);
-    }
-    catch (const KrHostInputError& error)
-    {
-        throw UsageError(error.what());
-    }
-    if (!options.logFile.empty())
-        CheckWritable("the log", options.logFile);
-    if (!options.plotFile.empty())
-    {
-        if (std::none_of(options.steps.begin(), options.steps.end(), [](const Step& step) { return !step.title.empty(); }))
-            throw UsageError("--plot " + options.plotFile + " has nothing to plot: it needs gamma, table, profile, cal or clear");
-        CheckWritable("the plot", options.plotFile);
-    }
-    return options;
+    for (const auto& runner : kRunners)
+        if (step.Is(runner.word))
+            return runner.run;
+    std::abort(); // every operation the command line knows runs
 }
 
 // ---- Choosing the display
-
-bool NeedsDevice(const Options& options)
-{
-    return std::any_of(options.steps.begin(), options.steps.end(),
-                       [](const Step& step) { return NeedsOf(step) != Needs::kNothing; });
-}
-
-bool NeedsMonitor(const Options& options)
-{
-    return std::any_of(options.steps.begin(), options.steps.end(),
-                       [](const Step& step) { return NeedsOf(step) == Needs::kMonitor; });
-}
-
-bool ReadsLoaded(const Options& options)
-{
-    return std::any_of(options.steps.begin(), options.steps.end(), [](const Step& step) { return step.operation->readsLoaded; });
-}
 
 bool IsHexPrefix(const std::string& text)
 {
@@ -971,7 +496,7 @@ bool IsHexPrefix(const std::string& text)
 const KrHostDisplay& FindDisplay(const std::vector<KrHostDisplay>& displays, const std::string& selector)
 {
     int32_t index = 0;
-    if (ParseInteger(selector, index))
+    if (KrParseInteger(selector, index))
     {
         if (index >= 0 && size_t(index) < displays.size())
             return displays[size_t(index)];
@@ -1020,13 +545,13 @@ int ConnectNumber(const KrHostDisplay& display, const std::vector<KrHostDisplay>
 
 bool IsEmulatedVeltDll() { return KrFindVeltDllExport("VeltEmu_GetTable") != nullptr; }
 
-Target ChooseTarget(const Options& options)
+Target ChooseTarget(const KrHostOptions& options)
 {
     Target target;
     int32_t number = 0;
     if (options.className == kSimulatorClass)
     {
-        if (!ParseInteger(options.display, number) || number < 0)
+        if (!KrParseInteger(options.display, number) || number < 0)
             throw UsageError("the simulator's displays are numbers (the VeltPort of a section), not \"" +
                              options.display + "\"");
         target.number = number;
@@ -1063,7 +588,7 @@ Target ChooseTarget(const Options& options)
     else
     {
         // Without a display list the SDK's own two displays are all there is to address.
-        if (!ParseInteger(options.display, number) || number < 0 || number > 1)
+        if (!KrParseInteger(options.display, number) || number < 0 || number > 1)
             throw UsageError("display " + options.display + " cannot be found without the X server's list (" +
                              problem + "): only 0 and 1 can be asked for");
         target.number = number;
@@ -1104,6 +629,8 @@ Failure Explain(const KrError& error, const Session& session, const std::string&
         default: message += ": the line from VeltDLL above, if any, says why";
         }
     }
+    else if (const std::optional<KrHostFileFault> fault = KrFindFileFault(name))
+        message = doing + " failed: " + KrExplainFileFault(*fault);
     else if (session.options.className == kSimulatorClass && error.Code() == 43)
         message = std::string(kSimulationFile) + " has no section for display " + std::to_string(session.target.number) +
                   ": make Display0 or Display1 name a section whose VeltPort is " +
@@ -1139,7 +666,16 @@ void Connect(Session& session)
             Note(session.options.json, "Connected to " + session.target.Name());
         return;
     }
-    if (NeedsMonitor(session.options))
+    // The simulator answers no DDC/CI: it fails to connect only when it cannot store that it is
+    // connected, and each operation that writes says why it cannot.
+    if (session.options.className == kSimulatorClass)
+    {
+        if (session.options.verbose)
+            Note(session.options.json, std::string("The simulator could not mark ") + session.target.Name() +
+                                           " connected in " + kSimulationFile);
+        return;
+    }
+    if (KrNeedsMonitor(session.options))
         throw Failure{session.target.Name() +
                           " does not answer DDC/CI, which show, brightness, contrast, gains, calibration, reapply "
                           "and the monitor's settings need: turn DDC/CI on in the monitor's menu, load the i2c-dev "
@@ -1151,11 +687,11 @@ void Connect(Session& session)
              session.target.Name() + " does not answer DDC/CI; the curves go to the graphics card all the same");
 }
 
-void PrintPlan(const Options& options, const Target* target)
+void PrintPlan(const KrHostOptions& options, const Target* target)
 {
     if (target != nullptr)
         std::printf("Would work on %s with %s\n", target->Name().c_str(), options.className.c_str());
-    for (const Step& step : options.steps)
+    for (const KrHostStep& step : options.steps)
     {
         std::string line = "Would run " + std::string(step.operation->word);
         for (const std::string& argument : step.arguments)
@@ -1163,20 +699,20 @@ void PrintPlan(const Options& options, const Target* target)
         if (!step.title.empty())
         {
             line += ": " + step.title + ", levels 0, 64, 128, 192, 255 ->";
-            if (step.operation->run == RunGamma)
+            if (step.Is("gamma"))
                 line.insert(line.size() - 3, " before the device's base gamma");
             for (int channel = 0; channel < 3; ++channel)
             {
-                line += std::string(" ") + kChannelNames[channel];
+                line += std::string(" ") + kHostChannelNames[channel];
                 for (int i : {0, 64, 128, 192, 255})
-                    line += " " + Format("%.4f", step.tables[channel][i]);
+                    line += " " + KrHostFormat("%.4f", step.tables[channel][i]);
             }
         }
         std::printf("%s\n", line.c_str());
     }
 }
 
-int WritePlot(const Options& options, const std::optional<Load>& load)
+int WritePlot(const KrHostOptions& options, const std::optional<Load>& load)
 {
     if (!load)
     {
@@ -1200,11 +736,11 @@ int WritePlot(const Options& options, const std::optional<Load>& load)
 // Runs the steps on a session whose device, if it needs one, is created.
 int RunSteps(Session& session)
 {
-    for (const Step& step : session.options.steps)
+    for (const KrHostStep& step : session.options.steps)
     {
         try
         {
-            step.operation->run(session, step);
+            RunnerOf(step)(session, step);
         }
         catch (const Failure& failure)
         {
@@ -1233,7 +769,7 @@ void PrintJson(const Session& session)
     std::printf("%s}\n", json.c_str());
 }
 
-int RunSession(const Options& options)
+int RunSession(const KrHostOptions& options)
 {
     const KrPluginLibrary plugin(options.plugin);
     if (!plugin.IsLoaded())
@@ -1260,14 +796,14 @@ int RunSession(const Options& options)
 
     Session session{options, {}, nullptr, KrHostProgress(options.verbose && !options.json), true, 2.0, {100.0, 13.0},
                     std::nullopt, {}};
-    const bool needsDevice = NeedsDevice(options);
-    const bool needsTarget = needsDevice || ReadsLoaded(options) || options.displayGiven;
+    const bool needsDevice = KrNeedsDevice(options);
+    const bool needsTarget = needsDevice || KrReadsLoaded(options) || options.displayGiven;
     if (needsTarget)
     {
         try
         {
             session.target = ChooseTarget(options);
-            if (ReadsLoaded(options) && session.target.source == LoadedSource::kNone)
+            if (KrReadsLoaded(options) && session.target.source == LoadedSource::kNone)
                 throw Failure{"save and verify cannot read back the tables of " + session.target.Name() + ": " +
                                   session.target.whyNoSource,
                               kFailed, ""};
@@ -1284,13 +820,21 @@ int RunSession(const Options& options)
         return 0;
     }
 
+    // A log that does not reach its file fails the run, whatever else went well.
+    const bool logged = !options.logFile.empty();
     std::FILE* logFile = options.verbose ? stderr : nullptr;
-    if (!options.logFile.empty() && (logFile = std::fopen(options.logFile.c_str(), "w")) == nullptr)
+    int logFailure = 0;
+    const auto reportLogFailure = [&] {
+        Report({"cannot write the log " + options.logFile + ": " + std::strerror(logFailure), kFailed, ""}, false);
+    };
+    errno = 0;
+    if (logged && (logFile = std::fopen(options.logFile.c_str(), "w")) == nullptr)
     {
-        std::fprintf(stderr, "KrHost: cannot write the log %s: %s\n", options.logFile.c_str(), std::strerror(errno));
+        logFailure = errno != 0 ? errno : EIO;
+        reportLogFailure();
         return kFailed;
     }
-    KrPluginContext context{nullptr, nullptr, new KrHostLogStream(logFile, logFile != stderr && logFile != nullptr)};
+    KrPluginContext context{nullptr, nullptr, new KrHostLogStream(logFile, logged ? &logFailure : nullptr)};
     plugin.InitPlugin()(&context);
 
     int status = 0;
@@ -1325,28 +869,39 @@ int RunSession(const Options& options)
     if (status == 0 && !options.plotFile.empty())
         status = WritePlot(options, session.lastLoad);
 
-    // Take the log stream back: the plug-in releases it and the log file is closed.
+    // Take the log stream back: the plug-in releases it, and the log file can be closed.
     const KrPluginContext noStream{nullptr, nullptr, nullptr};
     plugin.InitPlugin()(&noStream);
+    if (logged)
+    {
+        errno = 0;
+        if (std::fclose(logFile) != 0 && logFailure == 0)
+            logFailure = errno != 0 ? errno : EIO;
+        if (logFailure != 0)
+        {
+            reportLogFailure();
+            status = status != 0 ? status : kFailed;
+        }
+    }
     return status;
 }
 }
 
 int main(int argc, char** argv)
 {
-    Options options;
+    KrHostOptions options;
     try
     {
-        options = ParseCommandLine(argc, argv);
+        options = KrParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     }
-    catch (const Failure& failure)
+    catch (const KrHostUsageError& error)
     {
-        Report(failure, false);
-        return failure.status;
+        Report(UsageError(error.what()), false);
+        return kUsageError;
     }
     if (options.help)
     {
-        PrintUsage(stdout);
+        KrPrintUsage(stdout);
         return 0;
     }
     if (options.version)

@@ -21,21 +21,12 @@ namespace
 {
 // The columns of a display's .cal file: the input level, then red, green and blue.
 const char* const kFields[4] = {"RGB_I", "RGB_R", "RGB_G", "RGB_B"};
-const char* const kChannels[3] = {"red", "green", "blue"};
-
-// Argyll's files of 256 entries are a few kilobytes; Little CMS takes at most 32766 entries.
-constexpr std::size_t kLargestFile = 16u << 20;
 
 struct It8Free
 {
     void operator()(void* it8) const { cmsIT8Free(it8); }
 };
 using It8 = std::unique_ptr<void, It8Free>;
-
-struct FileClose
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 KrHostInputError ReadFault(const std::string& path, const std::string& why)
 {
@@ -47,31 +38,6 @@ KrHostInputError WriteFault(const std::string& path, const std::string& why)
     return KrHostInputError("cannot write the calibration file " + path + ": " + why);
 }
 
-std::string ReadBytes(const std::string& path)
-{
-    errno = 0;
-    const std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
-    if (file == nullptr)
-        throw ReadFault(path, std::strerror(errno));
-    std::string bytes;
-    char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-    {
-        bytes.append(buffer, got);
-        if (bytes.size() > kLargestFile)
-            throw ReadFault(path, "larger than 16 MiB, too large for a calibration file");
-    }
-    if (std::ferror(file.get()))
-        throw ReadFault(path, std::strerror(errno));
-    return bytes;
-}
-
-// A value's text for a message: at most 40 characters.
-std::string Shown(const char* text)
-{
-    const std::string whole = text;
-    return whole.size() <= 40 ? whole : whole.substr(0, 37) + "...";
-}
 
 // The line (from 1) at an offset, counting line ends as Little CMS does: CR LF, CR or LF.
 int LineAt(const std::string& bytes, std::size_t offset)
@@ -130,7 +96,7 @@ void RefuseWhatTheParserMisreads(const std::string& path, const std::string& byt
                 std::size_t wordEnd = end;
                 while (wordEnd < bytes.size() && IsWordCharacter(bytes[wordEnd]))
                     ++wordEnd;
-                throw fault(i, Shown(bytes.substr(i, wordEnd - i).c_str()) +
+                throw fault(i, KrHostShownWord(bytes.substr(i, wordEnd - i)) +
                                    ": Little CMS misreads a number that goes on with a letter or sign after its "
                                    "first digits (write 5e-1 as 5.0e-1)");
             }
@@ -308,7 +274,7 @@ private:
 
 KrHostTables KrReadCalFile(const std::string& path)
 {
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = KrReadWholeFile(path, "cannot read the calibration file " + path + ": ", "a calibration file");
     if (bytes.empty())
         throw ReadFault(path, "the file is empty");
     RefuseWhatTheParserMisreads(path, bytes);
@@ -346,28 +312,28 @@ KrHostTables KrReadCalFile(const std::string& path)
             if (text == nullptr)
                 throw KrHostInputError(what + " is missing");
             if (!IsDecimal(text))
-                throw KrHostInputError(what + " is " + Shown(text) +
+                throw KrHostInputError(what + " is " + KrHostShownWord(text) +
                                        (IsNotFinite(text) ? ", not a finite number" : ", not a number"));
             const double value = cmsIT8GetDataRowColDbl(it8.get(), row, columns[k]);
             if (!std::isfinite(value))
-                throw KrHostInputError(what + " is " + Shown(text) + ", not a finite number");
+                throw KrHostInputError(what + " is " + KrHostShownWord(text) + ", not a finite number");
             if (!(value >= 0.0 && value <= 1.0))
-                throw KrHostInputError(what + " is " + Shown(text) + ", outside 0 to 1");
+                throw KrHostInputError(what + " is " + KrHostShownWord(text) + ", outside 0 to 1");
             values[k].push_back(value + 0.0); // no -0
         }
         const std::vector<double>& inputs = values[0];
         if (row == 0 && inputs[0] != 0.0)
-            throw KrHostInputError(path + ": RGB_I of entry 1 is " + Shown(cmsIT8GetDataRowCol(it8.get(), 0, columns[0])) +
+            throw KrHostInputError(path + ": RGB_I of entry 1 is " + KrHostShownWord(cmsIT8GetDataRowCol(it8.get(), 0, columns[0])) +
                                    ", not 0");
         if (row > 0 && !(inputs[row] > inputs[row - 1]))
             throw KrHostInputError(path + ": RGB_I" + entry + " is " +
-                                   Shown(cmsIT8GetDataRowCol(it8.get(), row, columns[0])) + ", not above the " +
-                                   Shown(cmsIT8GetDataRowCol(it8.get(), row - 1, columns[0])) + " of entry " +
+                                   KrHostShownWord(cmsIT8GetDataRowCol(it8.get(), row, columns[0])) + ", not above the " +
+                                   KrHostShownWord(cmsIT8GetDataRowCol(it8.get(), row - 1, columns[0])) + " of entry " +
                                    std::to_string(row) + " (the inputs must rise)");
     }
     if (values[0].back() != 1.0)
         throw KrHostInputError(path + ": RGB_I of entry " + std::to_string(count) + ", the last, is " +
-                               Shown(cmsIT8GetDataRowCol(it8.get(), int(count - 1), columns[0])) + ", not 1");
+                               KrHostShownWord(cmsIT8GetDataRowCol(it8.get(), int(count - 1), columns[0])) + ", not 1");
 
     KrHostTables tables{};
     for (int channel = 0; channel < 3; ++channel)
@@ -383,7 +349,7 @@ void KrWriteCalFile(const std::string& path, const KrHostTables& tables)
             {
                 char value[32];
                 std::snprintf(value, sizeof value, "%g", tables[channel][i]);
-                throw WriteFault(path, std::string("the ") + kChannels[channel] + " value of level " + std::to_string(i) +
+                throw WriteFault(path, std::string("the ") + kHostChannelNames[channel] + " value of level " + std::to_string(i) +
                                            " is " + value + ", not a number from 0 to 1");
             }
 
@@ -436,7 +402,7 @@ void KrWriteCalFile(const std::string& path, const KrHostTables& tables)
     for (int channel = 0; channel < 3; ++channel)
         for (int i = 0; i < kHostLevels; ++i)
             if (!(std::fabs(back[channel][i] - tables[channel][i]) <= 1e-9))
-                throw WriteFault(path, std::string("what was written reads back otherwise: the ") + kChannels[channel] +
+                throw WriteFault(path, std::string("what was written reads back otherwise: the ") + kHostChannelNames[channel] +
                                            " value of level " + std::to_string(i) + " as " + ValueText(back[channel][i]) +
                                            ", not " + ValueText(tables[channel][i]));
     // A file replaced keeps its permissions.

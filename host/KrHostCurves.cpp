@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -33,13 +32,64 @@ double SRGBToLinear(double x) { return x <= 0.04045 ? x / 12.92 : std::pow((x + 
 
 double LinearToSRGB(double y) { return y <= 0.0031308 ? y * 12.92 : 1.055 * std::pow(y, 1.0 / 2.4) - 0.055; }
 
-// The whole word as a number from 0 to 1.
+// The whole word as a number from 0 to 1 (a zero byte inside ends no number).
 bool ParseTableValue(const std::string& word, double& value)
 {
     char* end = nullptr;
     value = std::strtod(word.c_str(), &end);
-    return !word.empty() && *end == '\0' && value >= 0.0 && value <= 1.0;
+    return !word.empty() && end == word.c_str() + word.size() && value >= 0.0 && value <= 1.0;
 }
+
+// The lines of a text file, each refused once it runs past kHostMaxLineBytes, so that a file of
+// one endless line costs no more memory than a normal one.
+class TableLines
+{
+public:
+    explicit TableLines(const std::string& path) : path(path), file(std::fopen(path.c_str(), "r"))
+    {
+        if (file == nullptr)
+            throw KrHostInputError("cannot read the table file " + path + ": " + std::strerror(errno));
+    }
+    ~TableLines() { std::fclose(file); }
+    TableLines(const TableLines&) = delete;
+    TableLines& operator=(const TableLines&) = delete;
+
+    // The next line without its end; false at the end of the file.
+    bool Next(std::string& line)
+    {
+        line.clear();
+        int byte = EOF;
+        while ((byte = std::getc(file)) != EOF && byte != '\n')
+        {
+            if (line.size() == kHostMaxLineBytes)
+                RefuseLongLine(line);
+            line += char(byte);
+        }
+        if (std::ferror(file))
+            throw KrHostInputError("cannot read the table file " + path + ": " + std::strerror(errno));
+        if (byte == EOF && line.empty())
+            return false;
+        ++number;
+        return true;
+    }
+
+    // Where a fault of the current line lies, for messages.
+    std::string Where() const { return path + ", line " + std::to_string(number) + ": "; }
+
+private:
+    // Quotes the start of the line, from its first word.
+    [[noreturn]] void RefuseLongLine(const std::string& start)
+    {
+        ++number;
+        const size_t first = start.find_first_not_of(" \t\r\v\f");
+        throw KrHostInputError(Where() + "longer than " + std::to_string(kHostMaxLineBytes) + " bytes: \"" +
+                               KrHostShownWord(start.substr(first == std::string::npos ? 0 : first)) + "\"");
+    }
+
+    const std::string path;
+    std::FILE* const file;
+    int number = 0;
+};
 
 std::string EscapeXml(const std::string& text)
 {
@@ -60,22 +110,49 @@ std::string EscapeXml(const std::string& text)
 
 }
 
+std::string KrReadWholeFile(const std::string& path, const std::string& unreadable, const char* kind)
+{
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        throw KrHostInputError(unreadable + std::strerror(errno));
+    std::string bytes;
+    char buffer[1 << 16];
+    for (size_t got; bytes.size() <= kHostLargestFile && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, got);
+    const int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (error != 0)
+        throw KrHostInputError(unreadable + std::strerror(error));
+    if (bytes.size() > kHostLargestFile)
+        throw KrHostInputError(unreadable + "larger than " + std::to_string(kHostLargestFile >> 20) +
+                               " MiB, too large for " + kind);
+    return bytes;
+}
+
+std::string KrHostShownWord(const std::string& word)
+{
+    const size_t kShown = 40;
+    if (word.size() <= kShown)
+        return word;
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+        --cut;
+    return word.substr(0, cut) + "...";
+}
+
 KrHostTables KrReadTableFile(const std::string& path)
 {
-    std::ifstream file(path);
-    if (!file)
-        throw KrHostInputError("cannot read the table file " + path + ": " + std::strerror(errno));
+    TableLines lines(path);
     KrHostTables tables{};
     int rows = 0;
-    int lineNumber = 0;
-    for (std::string line; std::getline(file, line);)
+    for (std::string line; lines.Next(line);)
     {
-        ++lineNumber;
         std::istringstream words(line);
         std::string word;
         if (!(words >> word) || word[0] == '#')
             continue;
-        const std::string where = path + ", line " + std::to_string(lineNumber) + ": ";
+        const std::string where = lines.Where();
         if (rows == kHostLevels)
             throw KrHostInputError(where + "more than 256 rows");
         for (int channel = 0; channel < 3; ++channel)
@@ -83,14 +160,12 @@ KrHostTables KrReadTableFile(const std::string& path)
             if (channel > 0 && !(words >> word))
                 throw KrHostInputError(where + "needs three numbers \"r g b\"");
             if (!ParseTableValue(word, tables[channel][rows]))
-                throw KrHostInputError(where + "not a number from 0 to 1: " + word);
+                throw KrHostInputError(where + "not a number from 0 to 1: " + KrHostShownWord(word));
         }
         if (words >> word)
             throw KrHostInputError(where + "more than three numbers");
         ++rows;
     }
-    if (file.bad())
-        throw KrHostInputError("cannot read the table file " + path);
     if (rows != kHostLevels)
         throw KrHostInputError("the table file " + path + " has " + std::to_string(rows) + " rows, not 256");
     return tables;
@@ -204,9 +279,17 @@ void KrWritePlot(const std::string& path, const KrHostTables& loaded, const KrHo
         }
     svg << "</svg>\n";
 
-    std::ofstream file(path);
-    file << svg.str();
-    file.close();
-    if (!file)
-        throw KrHostInputError("cannot write the plot " + path);
+    const std::string text = svg.str();
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    int error = errno;
+    if (file != nullptr && std::fclose(file) != 0 && written)
+    {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+        throw KrHostInputError("cannot write the plot " + path + ": " +
+                               (error != 0 ? std::strerror(error) : "the system gave no reason"));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +14,7 @@ inline double KrHostLevel(int i) { return i / double(kHostLevels - 1); }
 
 // Red, green and blue; entry i answers grey level i.
 using KrHostTables = std::array<std::array<double, kHostLevels>, 3>;
+inline constexpr const char* kHostChannelNames[3] = {"red", "green", "blue"};
 
 // Bad input: the message names the file and what is wrong with it.
 class KrHostInputError : public std::runtime_error
@@ -21,7 +23,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The longest line the readers of KrHost's text files take. Nothing longer is written by hand
+// or by a tool: such a line is refused without being read whole.
+constexpr size_t kHostMaxLineBytes = 4096;
+
+// The largest file KrHost reads whole: calibration files and the simulator's state are a few
+// kilobytes.
+constexpr size_t kHostLargestFile = 16u << 20;
+
+// The bytes of a file of at most kHostLargestFile bytes. Refused with KrHostInputError,
+// unreadable followed by the reason: "cannot read x.cal: larger than 16 MiB, too large for a
+// calibration file", kind being "a calibration file".
+std::string KrReadWholeFile(const std::string& path, const std::string& unreadable, const char* kind);
+
+// At most the first 40 bytes of a word (whole UTF-8 characters), then "...", for messages.
+std::string KrHostShownWord(const std::string& word);
+
 // 256 lines "r g b" with numbers from 0 to 1; blank lines and lines starting with '#' are skipped.
+// Lines longer than kHostMaxLineBytes are refused.
 KrHostTables KrReadTableFile(const std::string& path);
 
 // Whether this build reads ICC profiles and Argyll .cal files (both need Little CMS).

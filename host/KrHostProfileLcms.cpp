@@ -22,8 +22,6 @@ struct FileClose
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-const char* const kChannels[3] = {"red", "green", "blue"};
-
 std::string Number(double value)
 {
     char text[32];
@@ -65,7 +63,7 @@ KrHostTables KrReadProfileCurves(const std::string& path)
         {
             const double value = cmsEvalToneCurveFloat(curves[channel], cmsFloat32Number(KrHostLevel(i)));
             if (!std::isfinite(value) || value < 0.0 || value > 1.0)
-                throw KrHostInputError("the ICC profile " + path + ": its 'vcgt' curve for " + kChannels[channel] +
+                throw KrHostInputError("the ICC profile " + path + ": its 'vcgt' curve for " + kHostChannelNames[channel] +
                                        " is " + Number(value) + " at level " + std::to_string(i) +
                                        (std::isfinite(value) ? ", outside 0 to 1" : ", not a finite number"));
             tables[channel][i] = value;

@@ -24,22 +24,6 @@ bool IsWhitespace(char byte) { return byte == '\0' || byte == '\t' || byte == ' 
 
 bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
 
-std::string ReadWholeFile(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        throw KrHostInputError("cannot read " + path + ": " + std::strerror(errno));
-    std::string text;
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (error != 0)
-        throw KrHostInputError("cannot read " + path + ": " + std::strerror(error));
-    return text;
-}
 
 struct StateEntry
 {
@@ -54,7 +38,7 @@ struct StateEntry
 class StateFile
 {
 public:
-    explicit StateFile(const std::string& path) : path(path), text(ReadWholeFile(path)) { Parse(); }
+    explicit StateFile(const std::string& path) : path(path), text(KrReadWholeFile(path, "cannot read " + path + ": ", "a state file")) { Parse(); }
 
     static constexpr size_t kTop = 0;
 
@@ -274,13 +258,6 @@ size_t SectionFor(const StateFile& state, int display)
                            ": Display0 and Display1 name no section whose VeltPort is " + number);
 }
 
-// At most the first bytes of a word, for a message.
-std::string Shown(const std::string& word)
-{
-    const size_t kShown = 40;
-    return word.size() <= kShown ? word : word.substr(0, kShown) + "...";
-}
-
 // The blank-separated numbers of a table entry, as the simulator writes them with " %f".
 std::array<double, kHostLevels> ReadTable(const StateFile& state, const StateEntry& entry)
 {
@@ -301,7 +278,7 @@ std::array<double, kHostLevels> ReadTable(const StateFile& state, const StateEnt
         char* end = nullptr;
         const double number = std::strtod(word.c_str(), &end);
         if (end != word.c_str() + word.size() || !std::isfinite(number))
-            state.Fail(entry.at, entry.key + " holds " + Shown(word) + ", which is not a finite number");
+            state.Fail(entry.at, entry.key + " holds " + KrHostShownWord(word) + ", which is not a finite number");
         if (count < table.size())
             table[count] = number;
         ++count;

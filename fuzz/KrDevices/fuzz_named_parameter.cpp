@@ -1,28 +1,17 @@
 // A host passes named settings as text. Whatever the name and value, the device writes no more
 // than its 32 bytes of out and raises nothing: a name is always given here.
-#include "KrCore/KrLog.h"
 #include "KrDevices/KrVeltDevice.h"
-#include "Krio/KrStreamImplemented.h"
+#include "KrFuzzQuietLog.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace
-{
-class DiscardingStream : public KrStreamImplemented
-{
-public:
-    void Write(const void*, int32_t, int32_t*) override {}
-};
-}
-
 // The first line is the name, the rest the value.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool silenced = (SetLogStream(new DiscardingStream()), true);
-    (void)silenced;
+    KrFuzzSilenceLog();
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t lineEnd = input.find('\n');
     const std::string name = input.substr(0, lineEnd);

@@ -173,6 +173,7 @@ TEST(KrHostCalFile, NamesTheFileAndTheFaultOfABadOne)
     } cases[] = {
         {"missing", nullptr, "", "No such file or directory", ""},
         {"empty", "", "", "the file is empty", ""},
+        {"too large", "", good + std::string(17 << 20, ' '), "larger than 16 MiB, too large for a calibration file", ""},
         {"binary", "", std::string("\x01\x02\x03 not text at all\n", 20),
          "not a CGATS text file (a .cal file starts with a line such as CAL)", ""},
         {"fewer sets", "", ArgyllText(kFiveRows, 6), "line 22: Count mismatch. NUMBER_OF_SETS was 6, found 5", ""},

@@ -99,7 +99,7 @@ TEST(KrHostCurves, NamesTheFileAndTheFaultOfABadTable)
         const char* what;
         const char* contents; // null: no file
         std::string text;
-        std::string message; // after the path
+        std::string message; // after the path; a closing "\n" pins the end of the message
     } cases[] = {
         {"missing", nullptr, "", ": No such file or directory"},
         {"short", "", firstRows, " has 1 rows, not 256"},
@@ -111,6 +111,14 @@ TEST(KrHostCurves, NamesTheFileAndTheFaultOfABadTable)
         {"above 1", "", firstRows + "0.5 1.5 0.5\n", ", line 3: not a number from 0 to 1: 1.5"},
         {"negative", "", firstRows + "-0.1 0.5 0.5\n", ", line 3: not a number from 0 to 1: -0.1"},
         {"not finite", "", firstRows + "0.5 0.5 nan\n", ", line 3: not a number from 0 to 1: nan"},
+        {"a zero byte", "", firstRows + std::string("0.5 0.5\0x 0.5\n", 14), ", line 3: not a number from 0 to 1: 0.5"},
+        // Words are quoted up to 40 bytes, lines end at 4096 bytes.
+        {"a long word", "", firstRows + "0.5 0.5 0.5" + std::string(100, 'x') + "\n",
+         ", line 3: not a number from 0 to 1: 0.5" + std::string(37, 'x') + "...\n"},
+        {"a long line", "", firstRows + "  # " + std::string(5000, 'c') + "\n",
+         ", line 3: longer than 4096 bytes: \"# " + std::string(38, 'c') + "...\"\n"},
+        {"a long UTF-8 word", "", firstRows + "0.5 " + std::string(39, 'x') + "\xC3\xA9\xC3\xA9 0.5\n",
+         ", line 3: not a number from 0 to 1: " + std::string(39, 'x') + "...\n"},
     };
     KrTempFolder folder;
     for (const auto& c : cases)
@@ -126,7 +134,7 @@ TEST(KrHostCurves, NamesTheFileAndTheFaultOfABadTable)
         }
         catch (const KrHostInputError& error)
         {
-            const std::string message = error.what();
+            const std::string message = error.what() + std::string("\n");
             EXPECT_NE(message.find(path + c.message), std::string::npos) << message;
         }
     }
@@ -413,6 +421,18 @@ TEST(KrHostDeviceUpload, LoadsAProfileIntoTheEmulatedMonitor)
     for (int channel = 0; channel < 3; ++channel)
         ExpectTable(NumbersOf(state, keys[channel]),
                     [&](int i) { return std::pow(Level(i), kProfileGammas[channel]); }, 1e-3);
+}
+
+// A table file of one line of megabytes is refused from its first kilobytes, and the message
+// quotes only its start.
+TEST(KrHostBadInput, RefusesAnEndlessLineFromItsStart)
+{
+    KrTempFolder folder;
+    KrTempFolder::Write(folder.Path("endless.txt"), "0." + std::string(8 << 20, '5'));
+    const HostRun run = RunHost(folder, "run", {"connect", "0", "table", "../endless.txt"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, Lines{});
+    EXPECT_EQ(run.err, Lines{"KrHost: ../endless.txt, line 1: longer than 4096 bytes: \"0." + std::string(38, '5') + "...\""});
 }
 
 TEST(KrHostBadInput, FailsPlainlyAndLeavesTheFilesAlone)

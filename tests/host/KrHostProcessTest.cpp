@@ -1,8 +1,11 @@
 // KrHost run as a process against the emulated monitor, as a user meets it.
 #include "KrHostTestSupport.h"
+#include "KrTestSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -227,6 +230,75 @@ TEST(KrHostProcess, SaysClearlyWhatFailed)
         const size_t tail = std::min(result.log.size(), c.logEnd.size());
         EXPECT_EQ(Lines(result.log.end() - tail, result.log.end()), c.logEnd);
     }
+}
+
+// A file KrHost writes that cannot grow, as on a full disk: the message names the file and the
+// system's reason, and the run fails even where everything else was done. The simulator's
+// state file (7 KB) stays within the limit of the last two.
+TEST(KrHostProcess, NamesTheFileAndTheReasonWhenAWriteFails)
+{
+    if (!KrRunsShellScripts())
+        GTEST_SKIP() << "the file size limit is set by bash";
+    const std::string tooLarge = std::strerror(EFBIG);
+    const struct
+    {
+        const char* what;
+        std::string arguments; // after --class KrVeltSimulatorDevice
+        int limitKibibytes;
+        Lines out;
+        std::string error; // the last line of standard error
+    } cases[] = {
+        {"log", "--log log.txt show", 0,
+         {"Brightness 0.800000", "Contrast 0.500000", "Red gain 1.000000", "Green gain 1.000000", "Blue gain 1.000000"},
+         "KrHost: cannot write the log log.txt: " + tooLarge},
+        {"plot", "--plot plot.svg gamma 2.2", 8, {"Gamma 2.2 loaded into display 0"},
+         "KrHost: cannot write the plot plot.svg: " + tooLarge},
+        {"calibration file", "save now.cal", 8, {}, "KrHost: cannot write the calibration file now.cal: " + tooLarge},
+    };
+    KrTempFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The simulator holds tables to save.
+        std::filesystem::create_directories(std::filesystem::u8path(folder.Path(c.what)));
+        std::filesystem::copy_file(KR_SOURCE_DIR "/host/MonitorSimulation.default.txt",
+                                   std::filesystem::u8path(folder.Path(std::string(c.what) + "/MonitorSimulation.txt")));
+        ASSERT_EQ(RunHost(folder, c.what, Words("--class KrVeltSimulatorDevice gamma 2.2")).exitCode, 0);
+        const HostRun run =
+            RunHostWithFileLimit(folder, c.what, Words("--class KrVeltSimulatorDevice " + c.arguments), c.limitKibibytes);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, c.out);
+        ASSERT_FALSE(run.err.empty());
+        EXPECT_EQ(run.err.back(), c.error);
+    }
+}
+
+// The simulator's state file in a folder that cannot be written: the plug-in's error is told
+// as the file, the reason and what to do.
+TEST(KrHostProcess, NamesTheStateFileThatCannotBeWritten)
+{
+    if (!KrFilePermissionBitsExist())
+        GTEST_SKIP() << "no permission bits keep a folder from being written";
+    KrTempFolder folder;
+    const std::filesystem::path work = std::filesystem::u8path(folder.Path("work"));
+    std::filesystem::create_directories(work);
+    std::filesystem::copy_file(KR_SOURCE_DIR "/host/MonitorSimulation.default.txt", work / "MonitorSimulation.txt");
+    const auto writable = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                          std::filesystem::perms::others_write;
+    std::filesystem::permissions(work, writable, std::filesystem::perm_options::remove);
+    std::FILE* probe = std::fopen((work / "probe").string().c_str(), "w");
+    if (probe != nullptr)
+    {
+        std::fclose(probe);
+        std::filesystem::permissions(work, writable, std::filesystem::perm_options::add);
+        GTEST_SKIP() << "this user writes into read-only folders";
+    }
+    const HostRun run = RunHost(folder, "work", {"--class", "KrVeltSimulatorDevice", "brightness", "0.5"});
+    std::filesystem::permissions(work, writable, std::filesystem::perm_options::add);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, Lines{});
+    EXPECT_EQ(run.err, Lines{"KrHost: brightness failed: cannot write MonitorSimulation.txt: " + std::string(std::strerror(EACCES)) +
+                             ": check that the file and its folder are writable"});
 }
 
 // A command line with any fault does nothing at all: the monitor is not even asked whether it is

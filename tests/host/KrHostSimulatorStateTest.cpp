@@ -218,6 +218,8 @@ TEST(KrHostSimulatorState, NamesTheFileAndTheFaultOfABadFile)
         std::string message; // "@" stands for the path
     } cases[] = {
         {"missing", nullptr, "", 0, "cannot read @: No such file or directory"},
+        {"too_large", "", head + red + green(good) + blue + "}\n" + std::string(17 << 20, '\n'), 0,
+         "cannot read @: larger than 16 MiB, too large for a state file"},
         {"no_separator", "", "Display0 = A\nA 1\n", 0, "@, line 2: a key must be followed by \" = \" and its value"},
         {"touching_separator", "", "Display0=A\n", 0, "@, line 1: a key must be followed by \" = \" and its value"},
         {"unclosed_quote", "", head + red + "\t_GLUT = \"" + good + "\n}\n", 0,

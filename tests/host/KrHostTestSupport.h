@@ -42,10 +42,11 @@ struct HostRun
     Lines err;
 };
 
-// Runs KrHost in folder/subfolder (made when missing), with no X display and the emulated
+// KrHost to run in folder/subfolder (made when missing), with no X display and the emulated
 // monitor's journal and state there as journal.txt and state.txt; environment comes on top.
-inline HostRun RunHost(const KrTempFolder& folder, const std::string& subfolder, const std::vector<std::string>& arguments,
-                       const std::vector<KrEnvironmentChange>& environment = {})
+inline KrProcessLaunch HostLaunch(const KrTempFolder& folder, const std::string& subfolder,
+                                  const std::vector<std::string>& arguments,
+                                  const std::vector<KrEnvironmentChange>& environment)
 {
     std::filesystem::create_directories(std::filesystem::u8path(folder.Path(subfolder)));
     KrProcessLaunch launch;
@@ -58,9 +59,35 @@ inline HostRun RunHost(const KrTempFolder& folder, const std::string& subfolder,
     launch.environment.push_back({"VELTDLL_JOURNAL", "journal.txt"});
     launch.environment.push_back({"VELTDLL_STATE", "state.txt"});
     launch.environment.insert(launch.environment.end(), environment.begin(), environment.end());
+    return launch;
+}
+
+inline HostRun RunHostLaunch(const KrProcessLaunch& launch)
+{
     const KrProcessResult result = KrRunProcess(launch);
     EXPECT_FALSE(result.timedOut) << "KrHost did not end";
     return {result.exitCode, SplitLines(result.output), SplitLines(result.errors)};
+}
+
+inline HostRun RunHost(const KrTempFolder& folder, const std::string& subfolder, const std::vector<std::string>& arguments,
+                       const std::vector<KrEnvironmentChange>& environment = {})
+{
+    return RunHostLaunch(HostLaunch(folder, subfolder, arguments, environment));
+}
+
+// RunHost with no file allowed to grow past a size, as on a full disk: bash (KrRunsShellScripts)
+// sets the file size limit and ignores SIGXFSZ, so that a write past the limit fails with EFBIG.
+// Standard output and error reach the test through pipes, which the limit leaves alone.
+inline HostRun RunHostWithFileLimit(const KrTempFolder& folder, const std::string& subfolder,
+                                    const std::vector<std::string>& arguments, int kibibytes)
+{
+    KrProcessLaunch launch = HostLaunch(folder, subfolder, arguments, {});
+    const std::string limited = "(trap '' XFSZ; ulimit -f " + std::to_string(kibibytes) + "; exec \"$0\" \"$@\")";
+    launch.arguments.insert(launch.arguments.begin(),
+                            {"-c", "set -o pipefail; { " + limited + " 2>&1 1>&3 3>&- | cat >&2; } 3>&1 | cat",
+                             launch.program});
+    launch.program = "bash";
+    return RunHostLaunch(launch);
 }
 
 inline const KrPluginLibrary& ThePlugin()
