@@ -94,7 +94,7 @@ TEST_F(KrFileTest, ModesOnAnExistingFile)
         }
         else
         {
-            EXPECT_RAISES(file.Write("AB", 2, nullptr), KrErrFileWriteFailed) << "mode " << c.mode;
+            EXPECT_TRUE(KrRaisesWriteFailed([&] { file.Write("AB", 2, nullptr); }, temp.Path("f.txt"))) << "mode " << c.mode;
         }
         // Written bytes are in the file before Close.
         EXPECT_EQ(KrTempFolder::Read(temp.Path("f.txt")), c.after) << "mode " << c.mode;
@@ -392,8 +392,8 @@ TEST_F(KrFileTest, AWriteThatDoesNotReachTheDiskRaises)
     file.SetFileSpec(KrFileSpec("/dev/full"));
     file.Open(KrFileModeWrite, false);
     int32_t written = 0;
-    EXPECT_RAISES(file.Write("buffered", 8, &written), KrErrFileWriteFailed);
-    EXPECT_RAISES(file.WriteString("more"), KrErrFileWriteFailed);
+    EXPECT_TRUE(KrRaisesWriteFailed([&] { file.Write("buffered", 8, &written); }, "/dev/full", ENOSPC));
+    EXPECT_TRUE(KrRaisesWriteFailed([&] { file.WriteString("more"); }, "/dev/full", ENOSPC));
 }
 
 // Replace, with the new file made beside the target by a creator that tests can swap.
@@ -438,7 +438,8 @@ TEST_F(KrFileReplaceTest, AFailedReplaceLeavesTheOldFileByteForByte)
     KrTempFolder::Write(temp.Path("settings.txt"), old);
 
     KrPlatformSetFileCreator(KrCreateUnwritableFile);
-    EXPECT_RAISES(KrFile::Replace(Target(), "new content"), KrErrFileWriteFailed);
+    EXPECT_TRUE(KrRaisesWriteFailed([&] { KrFile::Replace(Target(), "new content"); }, temp.Path("settings.txt")))
+        << "the error names the file replaced, not the new one";
     EXPECT_EQ(KrTempFolder::Read(temp.Path("settings.txt")), old);
     EXPECT_EQ(temp.Names(), std::set<std::string>{"settings.txt"}); // the new file is gone
 
