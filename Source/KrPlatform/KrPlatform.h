@@ -62,11 +62,12 @@ bool KrPlatformRemoveFile(const std::string& path);
 // An advisory lock between processes on the file that path names (through symbolic links), held
 // from construction, which waits until no other process holds it, to destruction. It lives in
 // the file named like that one plus ".lock" beside it, made when missing and left in place.
-// Where that file cannot be made or locked, IsHeld answers false and errno says why.
+// Where that file cannot be made or locked, or (unless evenIfMissing) the file path names does
+// not exist, IsHeld answers false and errno says why.
 class KrPlatformFileLock
 {
 public:
-    explicit KrPlatformFileLock(const std::string& path);
+    KrPlatformFileLock(const std::string& path, bool evenIfMissing);
     ~KrPlatformFileLock();
     KrPlatformFileLock(const KrPlatformFileLock&) = delete;
     KrPlatformFileLock& operator=(const KrPlatformFileLock&) = delete;

@@ -351,9 +351,12 @@ bool KrPlatformRemoveFile(const std::string& path)
     return unlink(path.c_str()) == 0;
 }
 
-KrPlatformFileLock::KrPlatformFileLock(const std::string& path)
+KrPlatformFileLock::KrPlatformFileLock(const std::string& path, bool evenIfMissing)
 {
-    const int descriptor = open((FinalPath(path) + kLockSuffix).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const std::string target = FinalPath(path);
+    if (!evenIfMissing && access(target.c_str(), F_OK) != 0)
+        return;
+    const int descriptor = open((target + kLockSuffix).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return;
     while (flock(descriptor, LOCK_EX) != 0)

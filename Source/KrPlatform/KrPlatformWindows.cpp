@@ -427,11 +427,18 @@ bool KrPlatformRemoveFile(const std::string& path)
     return false;
 }
 
-KrPlatformFileLock::KrPlatformFileLock(const std::string& path)
+KrPlatformFileLock::KrPlatformFileLock(const std::string& path, bool evenIfMissing)
 {
+    const std::string target = FinalPath(path);
     std::wstring widePath;
-    if (!FilePath(FinalPath(path) + kLockSuffix, widePath))
+    std::wstring wideTarget;
+    if (!FilePath(target + kLockSuffix, widePath) || !FilePath(target, wideTarget))
         return;
+    if (!evenIfMissing && GetFileAttributesW(wideTarget.c_str()) == INVALID_FILE_ATTRIBUTES)
+    {
+        errno = ErrnoOfLastError();
+        return;
+    }
     const HANDLE file = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)

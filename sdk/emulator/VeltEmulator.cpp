@@ -82,7 +82,7 @@ class Session {
   Session() {
     stateFile_ = StatePath(path_);
     if (!stateFile_) return;
-    lock_.emplace(path_);  // without it (no lock file can be made here) the call still works
+    lock_.emplace(path_, true);  // without it (no lock file can be made here) the call still works
     if (TheProcess().unsavedPath == path_) return;  // memory is newer than that file
     switch (LoadState(path_, &TheProcess().monitor)) {
       case LoadResult::kLoaded:
@@ -444,7 +444,7 @@ void VeltEmu_Reset(void) {
   TheProcess() = Process{};
   std::string path;
   if (!StatePath(path)) return;
-  const KrPlatformFileLock lock(path);
+  const KrPlatformFileLock lock(path, true);
   Save(path);
 }
 
