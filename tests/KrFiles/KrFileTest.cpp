@@ -475,4 +475,53 @@ TEST_F(KrFileReplaceTest, ATargetThatCannotBeReplacedIsReportedAndNothingIsLeftB
     EXPECT_EQ(temp.Names(), std::set<std::string>{"settings.txt"});
     EXPECT_EQ(KrTempFolder::Read(temp.Path("settings.txt/inside")), "x");
 }
+
+TEST_F(KrFileReplaceTest, ASymbolicLinkStaysAndTheFileItNamesIsReplaced)
+{
+    std::filesystem::create_directory(temp.Path("real"));
+    KrTempFolder::Write(temp.Path("real/settings.txt"), "old content");
+    const auto kPermissions = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    if (KrFilePermissionBitsExist())
+        std::filesystem::permissions(temp.Path("real/settings.txt"), kPermissions);
+    std::error_code error;
+    std::filesystem::create_symlink("real/settings.txt", std::filesystem::u8path(temp.Path("settings.txt")), error);
+    if (error)
+        GTEST_SKIP() << "no symbolic links here: " << error.message();
+
+    KrFile::Replace(Target(), "new content");
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::u8path(temp.Path("settings.txt"))));
+    EXPECT_EQ(KrTempFolder::Read(temp.Path("real/settings.txt")), "new content");
+    if (KrFilePermissionBitsExist())
+    {
+        EXPECT_EQ(std::filesystem::status(temp.Path("real/settings.txt")).permissions() & std::filesystem::perms::all,
+                  kPermissions);
+    }
+    EXPECT_EQ(temp.Names(), (std::set<std::string>{"real", "settings.txt"}));
+    std::set<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(temp.Path("real"))))
+        beside.insert(entry.path().filename().u8string());
+    EXPECT_EQ(beside, std::set<std::string>{"settings.txt"}) << "no temporary file beside the file the link names";
+}
+
+TEST_F(KrFileReplaceTest, AFileNobodyMayWriteIsRefusedAndLeftAsItIs)
+{
+    KrTempFolder::Write(temp.Path("settings.txt"), "kept");
+    using std::filesystem::perms;
+    std::filesystem::permissions(temp.Path("settings.txt"), perms::owner_write | perms::group_write | perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    try
+    {
+        KrFile::Replace(Target(), "new content");
+        ADD_FAILURE() << "nothing raised";
+    }
+    catch (const KrError& error)
+    {
+        EXPECT_EQ(error.Code(), 12);
+        EXPECT_EQ(error.Name(), "FileNotOpen (for writing, errno=" + std::to_string(EACCES) + "): " +
+                                    temp.Path("settings.txt"));
+    }
+    std::filesystem::permissions(temp.Path("settings.txt"), perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(KrTempFolder::Read(temp.Path("settings.txt")), "kept");
+    EXPECT_EQ(temp.Names(), std::set<std::string>{"settings.txt"});
+}
 }
