@@ -231,6 +231,32 @@ TEST_F(EmuStateFileTest, DamagedFilesAreReadWithoutHarm) {
   }
 }
 
+TEST_F(EmuStateFileTest, ASymbolicLinkStaysAndTheFileItNamesKeepsItsPermissions) {
+  const std::filesystem::path real = folder_ / "real";
+  ASSERT_TRUE(std::filesystem::create_directory(real));
+  WriteFile(real / "state.txt", "0.contrast = 7\n");
+  using std::filesystem::perms;
+  const perms kPermissions = perms::owner_read | perms::owner_write | perms::group_read;
+  if (KrFilePermissionBitsExist()) std::filesystem::permissions(real / "state.txt", kPermissions);
+  std::error_code error;
+  std::filesystem::create_symlink("real/state.txt", state_, error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  UseStateFile();
+  ASSERT_EQ(GetContrast(), 7);
+  ASSERT_EQ(SetBrightness(42), 1);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(state_));
+  EXPECT_NE(ReadFile(real / "state.txt").find("\n0.brightness = 42\n"), std::string::npos);
+  if (KrFilePermissionBitsExist()) {
+    EXPECT_EQ(std::filesystem::status(real / "state.txt").permissions() & perms::all, kPermissions);
+  }
+  EXPECT_EQ(Files(), (std::set<std::filesystem::path>{real, state_}));
+  std::set<std::filesystem::path> beside;
+  for (const auto& entry : std::filesystem::directory_iterator(real)) beside.insert(entry.path());
+  EXPECT_EQ(beside, (std::set<std::filesystem::path>{real / "state.txt", real / "state.txt.lock"}))
+      << "the lock and no temporary file beside the file the link names";
+}
+
 TEST_F(EmuStateFileTest, UnreadableFileKeepsTheStateInMemoryAndIsLeftAlone) {
   SetVariable("VELTDLL_STATE", folder_.string());  // a folder opens but cannot be read as a file
   ::testing::internal::CaptureStderr();
