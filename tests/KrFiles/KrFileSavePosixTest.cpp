@@ -74,7 +74,7 @@ bool EnterOwnMountNamespace()
         std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
     }
     // Nothing mounted here may reach the test's own namespace.
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) == 0; // source and type unused
 }
 
 constexpr int kCannotMount = 77;
