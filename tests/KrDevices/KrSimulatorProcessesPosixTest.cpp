@@ -26,24 +26,7 @@ std::string Fixed(double value)
     return text;
 }
 
-class SimulatorProcessesTest : public KrDeviceTest
-{
-protected:
-    void SetUp() override
-    {
-        KrDeviceTest::SetUp();
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(folder.Path());
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(previousFolder);
-        KrDeviceTest::TearDown();
-    }
-
-private:
-    std::filesystem::path previousFolder;
-};
+using SimulatorProcessesTest = KrSimulatorFolderTest;
 
 // One process's share: for about a second it sets one value after the other and reads the
 // whole file back after each; any error ends it with 1. Its last value goes to its report.

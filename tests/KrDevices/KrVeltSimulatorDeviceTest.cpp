@@ -77,22 +77,9 @@ public:
     std::vector<double> reports;
 };
 
-class SimulatorTest : public KrDeviceTest
+class SimulatorTest : public KrSimulatorFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        KrDeviceTest::SetUp();
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(folder.Path());
-    }
-
-    void TearDown() override
-    {
-        std::filesystem::current_path(previousFolder);
-        KrDeviceTest::TearDown();
-    }
-
     void WriteState(const std::string& text) { KrTempFolder::Write(statePath, text); }
     std::string ReadState() const { return KrTempFolder::Read(statePath); }
 
@@ -127,9 +114,6 @@ protected:
 
     const std::string statePath = folder.Path(KrVeltSimulatorDevice::kStateFileName);
     InspectedSimulator device;
-
-private:
-    std::filesystem::path previousFolder;
 };
 
 TEST_F(SimulatorTest, ConnectFindsTheSectionByVeltPortNotBySlot)

@@ -403,6 +403,22 @@ protected:
     void TearDown() override { KrPlatformSetFileCreator(nullptr); }
 
     KrFileSpec Target() const { return KrFileSpec(temp.Path("settings.txt").c_str()); }
+
+    // Expects Replace of the target to be refused with code 12, named after error and the path.
+    void ExpectReplaceRefused(int error) const
+    {
+        try
+        {
+            KrFile::Replace(Target(), "new content");
+            ADD_FAILURE() << "nothing raised";
+        }
+        catch (const KrError& raised)
+        {
+            EXPECT_EQ(raised.Code(), 12);
+            EXPECT_EQ(raised.Name(), "FileNotOpen (for writing, errno=" + std::to_string(error) + "): " +
+                                         temp.Path("settings.txt"));
+        }
+    }
 };
 
 TEST_F(KrFileReplaceTest, ReplacesTheWholeFileAndKeepsItsPermissions)
@@ -444,17 +460,7 @@ TEST_F(KrFileReplaceTest, AFailedReplaceLeavesTheOldFileByteForByte)
     EXPECT_EQ(temp.Names(), std::set<std::string>{"settings.txt"}); // the new file is gone
 
     KrPlatformSetFileCreator(CreateNothing);
-    try
-    {
-        KrFile::Replace(Target(), "new content");
-        ADD_FAILURE() << "nothing raised";
-    }
-    catch (const KrError& error)
-    {
-        EXPECT_EQ(error.Code(), 12);
-        EXPECT_EQ(error.Name(), "FileNotOpen (for writing, errno=" + std::to_string(ENOSPC) + "): " +
-                                    temp.Path("settings.txt"));
-    }
+    ExpectReplaceRefused(ENOSPC);
     EXPECT_EQ(KrTempFolder::Read(temp.Path("settings.txt")), old);
 }
 
@@ -509,17 +515,7 @@ TEST_F(KrFileReplaceTest, AFileNobodyMayWriteIsRefusedAndLeftAsItIs)
     using std::filesystem::perms;
     std::filesystem::permissions(temp.Path("settings.txt"), perms::owner_write | perms::group_write | perms::others_write,
                                  std::filesystem::perm_options::remove);
-    try
-    {
-        KrFile::Replace(Target(), "new content");
-        ADD_FAILURE() << "nothing raised";
-    }
-    catch (const KrError& error)
-    {
-        EXPECT_EQ(error.Code(), 12);
-        EXPECT_EQ(error.Name(), "FileNotOpen (for writing, errno=" + std::to_string(EACCES) + "): " +
-                                    temp.Path("settings.txt"));
-    }
+    ExpectReplaceRefused(EACCES);
     std::filesystem::permissions(temp.Path("settings.txt"), perms::owner_write, std::filesystem::perm_options::add);
     EXPECT_EQ(KrTempFolder::Read(temp.Path("settings.txt")), "kept");
     EXPECT_EQ(temp.Names(), std::set<std::string>{"settings.txt"});
