@@ -9,11 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -59,26 +55,6 @@ TEST(KrFileSave, AKilledSaveLeavesTheOldFileWholeAndTheNextSaveRemovesWhatItLeft
     EXPECT_EQ(temp.Names(), std::set<std::string>{"settings.txt"}) << "the killed save's file is gone";
 }
 
-// Puts the process into a mount namespace of its own, as root of a user namespace when it is
-// not root already. False where the system does not allow it.
-bool EnterOwnMountNamespace()
-{
-    if (unshare(CLONE_NEWNS) != 0)
-    {
-        const uid_t uid = geteuid();
-        const gid_t gid = getegid();
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return false;
-        std::ofstream("/proc/self/setgroups") << "deny";
-        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    }
-    // Nothing mounted here may reach the test's own namespace.
-    return mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) == 0; // source and type unused
-}
-
-constexpr int kCannotMount = 77;
-
 TEST(KrFileSave, AFullDiskLeavesTheOldFileByteForByteAndTheErrorNamesFileAndCause)
 {
     KrTempFolder temp;
@@ -90,8 +66,8 @@ TEST(KrFileSave, AFullDiskLeavesTheOldFileByteForByteAndTheErrorNamesFileAndCaus
 
     // What happens on the small disk is seen only inside the child: it writes down what it saw.
     const pid_t child = KrForkChild([&] {
-        if (!EnterOwnMountNamespace() || mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
-            return kCannotMount;
+        if (!KrMountSmallDisk(disk, "64k"))
+            return kKrCannotMount;
         KrTempFolder::Write(path, old);
         std::string raised = "nothing raised";
         try
@@ -111,7 +87,7 @@ TEST(KrFileSave, AFullDiskLeavesTheOldFileByteForByteAndTheErrorNamesFileAndCaus
         return 0;
     });
     const int exitCode = KrWaitChild(child);
-    if (exitCode == kCannotMount)
+    if (exitCode == kKrCannotMount)
         GTEST_SKIP() << "no small disk of our own can be mounted here";
     ASSERT_EQ(exitCode, 0);
     EXPECT_EQ(KrTempFolder::Read(report), "17 FileWriteFailed (errno=" + std::to_string(ENOSPC) + "): " + path +

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,11 +17,11 @@
 
 namespace {
 
-// Whether text is a whole state file holding the three tables loaded before the processes ran.
-bool IsWholeWithTables(const std::string& text) {
-  std::size_t tables = 0;
-  for (std::size_t at = text.find(".lut.4."); at != std::string::npos; at = text.find(".lut.4.", at + 1)) ++tables;
-  return tables == 3 && text.find("\n1.savedBrightness.4 = ") != std::string::npos && !text.empty() &&
+// Whether text is a whole state file holding the tables loaded before the processes ran.
+bool IsWholeWithTables(const std::string& text, int loaded) {
+  int tables = 0;
+  for (std::size_t at = text.find(".lut."); at != std::string::npos; at = text.find(".lut.", at + 1)) ++tables;
+  return tables == loaded && text.find("\n1.savedBrightness.4 = ") != std::string::npos && !text.empty() &&
          text.back() == '\n';
 }
 
@@ -50,7 +52,7 @@ class EmuProcessesTest : public EmulatorTest {
     for (int count = 0; std::chrono::steady_clock::now() < end; ++count) {
       value = count % 101;
       if (set(value) != 1) return 1;
-      if (!IsWholeWithTables(ReadFile(state))) return 3;
+      if (!IsWholeWithTables(ReadFile(state), 3)) return 3;
     }
     std::ofstream(report) << value;
     return 0;
@@ -70,7 +72,7 @@ TEST_F(EmuProcessesTest, TwoProcessesSettingAtOnceLoseNothingAndReadOnlyWholeFil
   EXPECT_EQ(ReadFile(PathOf("contrast.err")), "") << "no save reported as failed";
 
   const std::string text = ReadFile(state_);
-  EXPECT_TRUE(IsWholeWithTables(text)) << text;
+  EXPECT_TRUE(IsWholeWithTables(text, 3)) << text;
   EXPECT_NE(text.find("\n0.brightness = " + ReadFile(PathOf("brightness.txt")) + "\n"), std::string::npos)
       << "the last brightness\n" << text;
   EXPECT_NE(text.find("\n0.contrast = " + ReadFile(PathOf("contrast.txt")) + "\n"), std::string::npos)
@@ -92,6 +94,68 @@ TEST_F(EmuProcessesTest, TheNextSaveRemovesWhatASaveOfAnEndedProcessLeft) {
   ASSERT_EQ(SetBrightness(20), 1);
   EXPECT_EQ(Names(), (std::set<std::string>{"state.txt", "state.txt.lock", running}));
   EXPECT_EQ(GetBrightness(), 20);
+}
+
+TEST_F(EmuProcessesTest, AKilledSaveLeavesTheOldFileWholeAndTheNextSaveRemovesWhatItLeft) {
+  // All 24 tables loaded: the largest file the emulator writes.
+  std::vector<float> table(256, 1.0f / 3.0f);
+  for (int display = 0; display < 2; ++display) {
+    ASSERT_EQ(SwitchDisplay(display), 1);
+    for (int mode = 1; mode <= 4; ++mode) ASSERT_EQ(Set_RGB_LUT(table.data(), table.data(), table.data(), mode), 1);
+  }
+  ASSERT_EQ(SwitchDisplay(0), 1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool caught = false;  // killed while its new file was there
+  while (!caught && std::chrono::steady_clock::now() < deadline) {
+    const pid_t saver = KrForkChild([] {
+      for (int value = 0;; value = (value + 1) % 101) SetBrightness(value);
+      return 0;
+    });
+    while (Names().size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    }
+    kill(saver, SIGKILL);
+    EXPECT_EQ(KrWaitChild(saver), -1);
+    caught = Names().size() > 2;
+  }
+  ASSERT_TRUE(caught) << "no save was caught midway";
+  EXPECT_TRUE(IsWholeWithTables(ReadFile(state_), 24)) << "a reader sees one whole file";
+
+  ASSERT_EQ(SetContrast(12), 1);
+  EXPECT_EQ(Names(), (std::set<std::string>{"state.txt", "state.txt.lock"})) << "the killed save's file is gone";
+  EXPECT_NE(ReadFile(state_).find("\n0.contrast = 12\n"), std::string::npos);
+}
+
+TEST_F(EmuProcessesTest, AFullDiskLeavesTheOldFileByteForByteAndTheMessageNamesFileAndCause) {
+  const std::string disk = PathOf("disk");
+  std::filesystem::create_directory(disk);
+  const std::string report = PathOf("report.txt");
+  const std::string path = disk + "/state.txt";
+  // What happens on the small disk is seen only inside the child: it writes down what it saw.
+  const pid_t child = KrForkChild([&] {
+    if (!KrMountSmallDisk(disk, "64k")) return kKrCannotMount;
+    SetVariable("VELTDLL_STATE", path);
+    if (SetBrightness(9) != 1) return 1;
+    const std::string old = ReadFile(path);
+    for (int i = 0;; ++i) {  // a file that takes the rest of the disk
+      std::ofstream filler(disk + "/filler" + std::to_string(i), std::ios::binary);
+      if (!(filler << std::string(4096, 'f')) || !filler.flush()) break;
+    }
+    ::testing::internal::CaptureStderr();
+    const int answer = SetBrightness(33);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    bool leftover = false;
+    for (const auto& entry : std::filesystem::directory_iterator(disk))
+      leftover = leftover || entry.path().filename().string().find(".~") != std::string::npos;
+    std::ofstream(report) << answer << "\n"
+                          << errors << (ReadFile(path) == old ? "old file kept" : "old file changed") << "\n"
+                          << (leftover ? "temporary file left" : "nothing left") << "\n";
+    return 0;
+  });
+  const int exitCode = KrWaitChild(child);
+  if (exitCode == kKrCannotMount) GTEST_SKIP() << "no small disk of our own can be mounted here";
+  ASSERT_EQ(exitCode, 0);
+  EXPECT_EQ(ReadFile(report), "1\nVeltDLL: cannot write state file " + path + " (" + std::strerror(ENOSPC) +
+                                  "), keeping the state in memory\nold file kept\nnothing left\n");
 }
 
 }  // namespace
