@@ -241,21 +241,14 @@ std::string FinalPath(const std::string& path)
     return path;
 }
 
-const char kTemporaryMark[] = ".~"; // target + ".~PID.SERIAL", both in hex
-
 // Whether name is target's temporary file made by a process that no longer runs.
 bool IsLeftByEndedProcess(const std::string& name, const std::string& targetName)
 {
-    const std::string prefix = targetName + kTemporaryMark;
-    if (name.compare(0, prefix.size(), prefix) != 0)
+    unsigned long process = 0;
+    if (!KrTemporaryFileProcess(name, targetName, process))
         return false;
-    unsigned pid = 0;
-    unsigned serial = 0;
-    int consumed = 0;
-    const char* rest = name.c_str() + prefix.size();
-    if (sscanf(rest, "%x.%x%n", &pid, &serial, &consumed) != 2 || rest[consumed] != '\0' || pid == 0)
-        return false;
-    return static_cast<pid_t>(pid) != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    const pid_t pid = static_cast<pid_t>(process);
+    return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 // Removes what saves of target that were killed midway left in its folder.
@@ -308,9 +301,7 @@ FILE* KrSystemCreateFileBeside(const std::string& name, std::string& created)
     const int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt)
     {
-        char suffix[40];
-        snprintf(suffix, sizeof suffix, "%s%x.%x", kTemporaryMark, static_cast<unsigned>(getpid()), serial++);
-        created = target + suffix;
+        created = KrTemporaryFileName(target, static_cast<unsigned long>(getpid()), serial++);
         const int descriptor = open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno == EEXIST)
             continue;

@@ -284,8 +284,6 @@ std::string FinalPath(const std::string& path)
     return ToUtf8(final.data(), final.size());
 }
 
-const char kTemporaryMark[] = ".~"; // target + ".~PID.SERIAL", both in hex
-
 bool ProcessRuns(DWORD id)
 {
     const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
@@ -299,16 +297,10 @@ bool ProcessRuns(DWORD id)
 // Whether name is target's temporary file made by a process that no longer runs.
 bool IsLeftByEndedProcess(const std::string& name, const std::string& targetName)
 {
-    const std::string prefix = targetName + kTemporaryMark;
-    if (name.compare(0, prefix.size(), prefix) != 0)
+    unsigned long process = 0;
+    if (!KrTemporaryFileProcess(name, targetName, process))
         return false;
-    unsigned long id = 0;
-    unsigned serial = 0;
-    int consumed = 0;
-    const char* rest = name.c_str() + prefix.size();
-    if (sscanf(rest, "%lx.%x%n", &id, &serial, &consumed) != 2 || rest[consumed] != '\0' || id == 0)
-        return false;
-    return id != GetCurrentProcessId() && !ProcessRuns(id);
+    return process != GetCurrentProcessId() && !ProcessRuns(static_cast<DWORD>(process));
 }
 
 // Removes what saves of target that were killed midway left in its folder.
@@ -318,7 +310,7 @@ void RemoveLeftovers(const std::string& target)
     const std::string folder = separator == std::string::npos ? std::string() : target.substr(0, separator + 1);
     const std::string targetName = separator == std::string::npos ? target : target.substr(separator + 1);
     std::wstring pattern;
-    if (!FilePath(folder + targetName + kTemporaryMark + "*", pattern))
+    if (!FilePath(folder + targetName + "*", pattern))
         return;
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
@@ -352,9 +344,7 @@ FILE* KrSystemCreateFileBeside(const std::string& name, std::string& created)
     const int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt)
     {
-        char suffix[40];
-        snprintf(suffix, sizeof suffix, "%s%lx.%x", kTemporaryMark, GetCurrentProcessId(), serial++);
-        created = target + suffix;
+        created = KrTemporaryFileName(target, GetCurrentProcessId(), serial++);
         std::wstring wideCreated;
         if (!FilePath(created, wideCreated))
             return nullptr;

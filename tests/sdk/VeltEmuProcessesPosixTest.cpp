@@ -91,8 +91,11 @@ TEST_F(EmuProcessesTest, TheNextSaveRemovesWhatASaveOfAnEndedProcessLeft) {
   std::snprintf(running, sizeof running, "state.txt.~%x.0", static_cast<unsigned>(getppid()));
   WriteFile(PathOf(leftover), "0.brightness = 1");  // all a killed save got to write
   WriteFile(PathOf(running), "0.brightness = 2");   // a save still under way
+  WriteFile(PathOf("state.txt.~notes"), "the user's");
+  WriteFile(PathOf(std::string(leftover) + "x"), "the user's");
   ASSERT_EQ(SetBrightness(20), 1);
-  EXPECT_EQ(Names(), (std::set<std::string>{"state.txt", "state.txt.lock", running}));
+  EXPECT_EQ(Names(), (std::set<std::string>{"state.txt", "state.txt.lock", running, "state.txt.~notes",
+                                            std::string(leftover) + "x"}));
   EXPECT_EQ(GetBrightness(), 20);
 }
 
