@@ -2,11 +2,14 @@
 // calibration, beside sections that hold the tables of earlier ones): one setter (load, change
 // one value, save) and one calibration upload, each next to what reading the same bytes, writing
 // them to a new file and renaming that over the old one costs, with and without the sync to the
-// disk that every save does. Compare SimulatorSetter and SimulatorCalibration with the references.
+// disk that every save does, and the text work of a setter alone. Compare SimulatorSetter and
+// SimulatorCalibration with the references.
 #include "KrCore/KrLog.h"
+#include "KrData/KrDataBase.h"
 #include "KrDevices/KrVeltSimulatorDevice.h"
 #include "KrMath/KrTrafo.h"
 #include "KrPlatform/KrPlatform.h"
+#include "Krio/KrFile.h"
 #include "Krio/KrStreamImplemented.h"
 
 #include <benchmark/benchmark.h>
@@ -129,6 +132,27 @@ void SimulatorCalibration(benchmark::State& state)
     state.counters["file bytes"] = SimulatorFolder::StateFileBytes();
 }
 
+// The text part of a setter alone, in memory: parse the file's text, set one value, write the
+// text again. What a setter costs beyond this is its file work.
+void TextWorkOfASetter(benchmark::State& state)
+{
+    SimulatorFolder simulator;
+    KrFile file;
+    file.SetFileSpec(KrFileSpec(KrString(KrVeltSimulatorDevice::kStateFileName)));
+    file.Open(KrFileModeRead, false);
+    const KrString text = file.ReadAll();
+    file.Close();
+    int step = 0;
+    for (auto _ : state)
+    {
+        KrDataBase parsed;
+        parsed.ParseText(text);
+        parsed.Set("Main/_Contrast", KrString::Format("%f", (step++ % 100) / 100.0));
+        benchmark::DoNotOptimize(parsed.ToText());
+    }
+    state.counters["file bytes"] = SimulatorFolder::StateFileBytes();
+}
+
 // Reads the state file whole, writes the bytes to a new file beside it and renames that over it;
 // synced to the disk before the rename when the argument is 1.
 void ReadWriteRenameReference(benchmark::State& state)
@@ -156,4 +180,5 @@ void ReadWriteRenameReference(benchmark::State& state)
 
 BENCHMARK(SimulatorSetter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SimulatorCalibration)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TextWorkOfASetter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadWriteRenameReference)->ArgName("sync")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
