@@ -6,12 +6,14 @@
 #include "KrDevices/KrCalibrationTables.h"
 #include "KrDevices/KrDeviceSteps.h"
 #include "KrMath/KrTrafo.h"
+#include "KrPlatform/KrPlatform.h"
 #include "Krio/KrFileSpec.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -45,9 +47,56 @@ KrString TableText(const float* table)
 }
 }
 
+// The file steps of one operation: one load, shared by all of them, and one save at the end
+// when any of them changed the state, all under the state file's lock so that other processes
+// come before or after.
+class KrVeltSimulatorDevice::StateBatch
+{
+public:
+    explicit StateBatch(KrVeltSimulatorDevice& device) : device(device), lock(StateFile().NativePath().Text(), false)
+    {
+        device.batch = this;
+    }
+    ~StateBatch() { device.batch = nullptr; }
+    StateBatch(const StateBatch&) = delete;
+    StateBatch& operator=(const StateBatch&) = delete;
+
+    // A load that failed is tried again, and raises again, at the next step.
+    KrDataBase& State()
+    {
+        if (!loaded)
+        {
+            state.Load(StateFile());
+            loaded = true;
+        }
+        return state;
+    }
+    void Changed() { changed = true; }
+    void Save()
+    {
+        if (changed)
+            state.Save(StateFile());
+        changed = false;
+    }
+
+private:
+    KrVeltSimulatorDevice& device;
+    KrPlatformFileLock lock;
+    KrDataBase state;
+    bool loaded = false;
+    bool changed = false;
+};
+
+KrDataBase& KrVeltSimulatorDevice::LoadState(KrDataBase& local)
+{
+    if (batch != nullptr)
+        return batch->State();
+    local.Load(StateFile());
+    return local;
+}
+
 KrDataBase& KrVeltSimulatorDevice::FindSection(KrDataBase& state)
 {
-    state.Load(StateFile());
     for (int32_t slot = 0; slot < kSlotCount; ++slot)
     {
         const KrString name = state.GetString(KrString::Format("Display%d", slot), KrString());
@@ -63,15 +112,19 @@ KrDataBase& KrVeltSimulatorDevice::FindSection(KrDataBase& state)
 
 void KrVeltSimulatorDevice::StoreSetting(const char* key, const KrString& value)
 {
-    KrDataBase state;
-    FindSection(state).Set(UnderscoreKey(key), value);
-    state.Save(StateFile());
+    std::optional<StateBatch> alone;
+    if (batch == nullptr)
+        alone.emplace(*this);
+    FindSection(batch->State()).Set(UnderscoreKey(key), value);
+    batch->Changed();
+    if (alone)
+        alone->Save();
 }
 
 KrString KrVeltSimulatorDevice::FetchSetting(const char* key, const char* defaultText)
 {
-    KrDataBase state;
-    const KrDataBase& section = FindSection(state);
+    KrDataBase local;
+    const KrDataBase& section = FindSection(LoadState(local));
     const KrString stored = UnderscoreKey(key);
     if (section.Exists(stored))
         return section.GetString(stored, defaultText);
@@ -93,12 +146,21 @@ void KrVeltSimulatorDevice::StoreNumber(const char* key, double value, const cha
 
 int32_t KrVeltSimulatorDevice::ConnectMonitor(int32_t display)
 {
+    StateBatch fileSteps(*this);
     Disconnect();
     displayIndex = display;
     try
     {
         StoreSetting("Connected", "true");
         connected = true;
+    }
+    catch (const KrError&)
+    {
+        connected = false;
+    }
+    try
+    {
+        fileSteps.Save(); // the disconnect's mark too, even when this display has no section
     }
     catch (const KrError&)
     {
@@ -181,12 +243,14 @@ void KrVeltSimulatorDevice::SetRGBCalibration(KrTrafo* transform, KrProgressObse
     LogText(0, "KrVeltSimulatorDevice::SetRGBCalibration");
     if (transform == nullptr)
         KR_RAISE(KrErrArgErr);
+    StateBatch fileSteps(*this);
     if (brightness < 0.0)
         brightness = GetBrightness();
     KrCalibrationTables tables;
     KrBuildPlainTables(*transform, tables);
     for (int32_t c = 0; c < KrCalibrationTables::kChannels; ++c)
         StoreSetting(kTableKeys[c], TableText(tables.Channel(c)));
+    fileSteps.Save();
 }
 
 void KrVeltSimulatorDevice::InitCalibrationMode(double value, KrProgressObserver* progress)

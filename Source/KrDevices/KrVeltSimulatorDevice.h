@@ -38,7 +38,9 @@ public:
     char* SetNamedParameter(const char* name, const char* value, char* out, int32_t reserved) override;
     ~KrVeltSimulatorDevice() override = default;
 
-    // Each loads the whole state file; a display no section answers for raises KrIOErr.
+    // Each loads the whole state file, StoreSetting saves it again under the file's lock; a
+    // display no section answers for raises KrIOErr. Within an operation that takes several
+    // file steps (connect, a calibration upload) they share one load and one save.
     void StoreSetting(const char* key, const KrString& value);
     KrString FetchSetting(const char* key, const char* defaultText);
 
@@ -48,8 +50,14 @@ protected:
     int32_t simulatedDisplay = 0; // the slot that matched at the last file access
 
 private:
-    // The section of the state file that answers for displayIndex.
+    class StateBatch;
+
+    // The state file as loaded now: the batch's when one is open, else a fresh load into local.
+    KrDataBase& LoadState(KrDataBase& local);
+    // The section of the state that answers for displayIndex.
     KrDataBase& FindSection(KrDataBase& state);
     double FetchNumber(const char* key, const char* logFormat);
     void StoreNumber(const char* key, double value, const char* logFormat, double logged);
+
+    StateBatch* batch = nullptr; // open while an operation takes several file steps
 };

@@ -4,6 +4,8 @@
 
 #include "KrPlatform/KrPlatformSystem.h"
 
+#include <cstdio>
+
 namespace
 {
 // Installs a test's replacement for a system piece (null puts the system's own back) and answers
@@ -79,4 +81,37 @@ bool KrPlatformSpecialFolder(int folderKind, std::string& folder)
         return false;
     folder = kKrSystemFolders[folderKind]();
     return true;
+}
+
+namespace
+{
+const char kTemporaryMark[] = ".~";
+const size_t kMostHexDigits = 8; // 32 bits
+
+// Reads lower-case hex digits at text, moving past them; false for none or too many.
+bool ReadHex(const char*& text, unsigned long& value)
+{
+    const char* const start = text;
+    value = 0;
+    for (; (*text >= '0' && *text <= '9') || (*text >= 'a' && *text <= 'f'); ++text)
+        value = value * 16 + static_cast<unsigned long>(*text <= '9' ? *text - '0' : *text - 'a' + 10);
+    return text != start && static_cast<size_t>(text - start) <= kMostHexDigits;
+}
+}
+
+std::string KrTemporaryFileName(const std::string& target, unsigned long process, unsigned serial)
+{
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, "%s%lx.%x", kTemporaryMark, process, serial);
+    return target + suffix;
+}
+
+bool KrTemporaryFileProcess(const std::string& name, const std::string& targetName, unsigned long& process)
+{
+    const std::string prefix = targetName + kTemporaryMark;
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const char* rest = name.c_str() + prefix.size();
+    unsigned long serial = 0;
+    return ReadHex(rest, process) && *rest++ == '.' && ReadHex(rest, serial) && *rest == '\0' && process != 0;
 }

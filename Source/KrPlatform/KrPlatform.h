@@ -34,9 +34,12 @@ bool KrPlatformSpecialFolder(int folderKind, std::string& folder);
 // that does not fit MAX_PATH fails with ENAMETOOLONG instead of being cut.
 std::FILE* KrPlatformOpenFile(const std::string& path, const char* mode);
 
-// Creates a new, empty file in the folder of target, under a name no file has yet, open for
-// binary writing and with target's permissions when target exists. Null, with errno set, on
-// failure, also when target exists but may not be written. created receives the new path.
+// Creates a new, empty file beside the file that target names (through symbolic links), under a
+// name no file has yet that carries the process id, open for binary writing and with the
+// permissions of that file when it exists (and its owner, for root). Null, with errno set, on
+// failure, also (EACCES) when that file exists but may not be written, or nobody may write it.
+// Files of this kind that a process which no longer runs left beside the same file (a save that
+// was killed) are removed first. created receives the new path.
 std::FILE* KrPlatformCreateFileBeside(const std::string& target, std::string& created);
 
 // How new files beside a target are made, replaceable so that tests can make writes fail.
@@ -44,12 +47,39 @@ std::FILE* KrPlatformCreateFileBeside(const std::string& target, std::string& cr
 using KrPlatformFileCreator = std::FILE* (*)(const std::string& target, std::string& created);
 KrPlatformFileCreator KrPlatformSetFileCreator(KrPlatformFileCreator creator);
 
-// Puts the file from in the place of to in one step: to holds either its old content or
-// from's, never a mixture. False, with errno set, on failure.
+// Makes what was written to file reach the disk: the C library's buffer and the system's cache.
+// False, with errno set, on failure.
+bool KrPlatformSyncFile(std::FILE* file);
+
+// Puts the file from in the place of the file that to names (through symbolic links, so a link
+// stays a link) in one step: it holds either its old content or from's, never a mixture, and is
+// never missing. False, with errno set, on failure.
 bool KrPlatformReplaceFile(const std::string& from, const std::string& to);
 
 // Deletes a file; false, with errno set, on failure.
 bool KrPlatformRemoveFile(const std::string& path);
+
+// An advisory lock between processes on the file that path names (through symbolic links), held
+// from construction, which waits until no other process holds it, to destruction. It lives in
+// the file named like that one plus ".lock" beside it, made when missing and left in place.
+// Where that file cannot be made or locked, or (unless evenIfMissing) the file path names does
+// not exist, IsHeld answers false and errno says why.
+class KrPlatformFileLock
+{
+public:
+    KrPlatformFileLock(const std::string& path, bool evenIfMissing);
+    ~KrPlatformFileLock();
+    KrPlatformFileLock(const KrPlatformFileLock&) = delete;
+    KrPlatformFileLock& operator=(const KrPlatformFileLock&) = delete;
+
+    bool IsHeld() const { return handle != kNoLock; }
+
+    static constexpr const char* kLockSuffix = ".lock";
+
+private:
+    static constexpr intptr_t kNoLock = -1;
+    intptr_t handle = kNoLock; // the system's handle of the open lock file
+};
 
 // Milliseconds since the process started, never going backwards.
 int64_t KrPlatformMilliseconds();

@@ -4,12 +4,15 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -216,26 +219,96 @@ const KrSystemFolderFinder kKrSystemFolders[kKrFolderKinds] = {
     SystemFolder,          // 17 the system's own folder: /etc
 };
 
-FILE* KrSystemCreateFileBeside(const std::string& target, std::string& created)
+namespace
 {
+// The file that path finally names: symbolic links followed, relative ones from their own folder.
+// A path that is no link, or does not exist, stays as it is; so does a chain of links too long to
+// be anything but a loop, which the next call on it then reports.
+std::string FinalPath(const std::string& path)
+{
+    const int kMostLinks = 40;
+    std::string current = path;
+    for (int hop = 0; hop < kMostLinks; ++hop)
+    {
+        char link[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), link, sizeof link - 1);
+        if (length <= 0)
+            return current;
+        const std::string destination(link, static_cast<size_t>(length));
+        const size_t slash = current.rfind('/');
+        current = destination[0] == '/' || slash == std::string::npos ? destination : current.substr(0, slash + 1) + destination;
+    }
+    return path;
+}
+
+// Whether name is target's temporary file made by a process that no longer runs.
+bool IsLeftByEndedProcess(const std::string& name, const std::string& targetName)
+{
+    unsigned long process = 0;
+    if (!KrTemporaryFileProcess(name, targetName, process))
+        return false;
+    const pid_t pid = static_cast<pid_t>(process);
+    return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes what saves of target that were killed midway left in its folder.
+void RemoveLeftovers(const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string targetName = slash == std::string::npos ? target : target.substr(slash + 1);
+    DIR* entries = opendir(folder.c_str());
+    if (entries == nullptr)
+        return;
+    while (const dirent* entry = readdir(entries))
+    {
+        if (IsLeftByEndedProcess(entry->d_name, targetName))
+            unlinkat(dirfd(entries), entry->d_name, 0);
+    }
+    closedir(entries);
+}
+
+// A file the user may not write, or that nobody may write (which even root leaves alone, as
+// Windows does a read-only file).
+bool IsReadOnly(const std::string& path, const struct stat& status)
+{
+    return access(path.c_str(), W_OK) != 0 || (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Gives a new file the permissions of the file it is to replace, and for root its owner too.
+bool TakeOver(int descriptor, const struct stat& existing)
+{
+    if (geteuid() == 0 && fchown(descriptor, existing.st_uid, existing.st_gid) != 0)
+        return false;
+    return fchmod(descriptor, existing.st_mode & 07777) == 0;
+}
+}
+
+FILE* KrSystemCreateFileBeside(const std::string& name, std::string& created)
+{
+    const std::string target = FinalPath(name);
     struct stat existing;
     const bool exists = stat(target.c_str(), &existing) == 0;
-    if (exists && access(target.c_str(), W_OK) != 0)
+    if (!exists && errno != ENOENT)
         return nullptr;
+    if (exists && IsReadOnly(target, existing))
+    {
+        errno = EACCES;
+        return nullptr;
+    }
+    RemoveLeftovers(target);
     static unsigned serial = 0;
     const int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt)
     {
-        char suffix[40];
-        snprintf(suffix, sizeof suffix, ".~%x.%x", static_cast<unsigned>(getpid()), serial++);
-        created = target + suffix;
+        created = KrTemporaryFileName(target, static_cast<unsigned long>(getpid()), serial++);
         const int descriptor = open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno == EEXIST)
             continue;
         if (descriptor < 0)
             return nullptr;
         FILE* file = nullptr;
-        if (!exists || fchmod(descriptor, existing.st_mode & 07777) == 0)
+        if (!exists || TakeOver(descriptor, existing))
             file = fdopen(descriptor, "wb");
         if (file == nullptr)
         {
@@ -254,14 +327,44 @@ FILE* KrPlatformOpenFile(const std::string& path, const char* mode)
     return fopen(path.c_str(), mode);
 }
 
+bool KrPlatformSyncFile(std::FILE* file)
+{
+    return fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
 bool KrPlatformReplaceFile(const std::string& from, const std::string& to)
 {
-    return rename(from.c_str(), to.c_str()) == 0;
+    return rename(from.c_str(), FinalPath(to).c_str()) == 0;
 }
 
 bool KrPlatformRemoveFile(const std::string& path)
 {
     return unlink(path.c_str()) == 0;
+}
+
+KrPlatformFileLock::KrPlatformFileLock(const std::string& path, bool evenIfMissing)
+{
+    const std::string target = FinalPath(path);
+    if (!evenIfMissing && access(target.c_str(), F_OK) != 0)
+        return;
+    const int descriptor = open((target + kLockSuffix).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return;
+    while (flock(descriptor, LOCK_EX) != 0)
+    {
+        if (errno != EINTR)
+        {
+            close(descriptor);
+            return;
+        }
+    }
+    handle = descriptor;
+}
+
+KrPlatformFileLock::~KrPlatformFileLock()
+{
+    if (handle != kNoLock)
+        close(static_cast<int>(handle)); // and with it the lock
 }
 
 namespace

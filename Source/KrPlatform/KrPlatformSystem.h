@@ -15,3 +15,10 @@ std::vector<KrPlatformDisplay> KrSystemDisplays();
 using KrSystemFolderFinder = std::string (*)();
 constexpr int kKrFolderKinds = 18;
 extern const KrSystemFolderFinder kKrSystemFolders[kKrFolderKinds];
+
+// Temporary files of saves are named target + ".~PID.SERIAL", both in lower-case hex, so that a
+// later save can tell those that processes which no longer run left behind.
+std::string KrTemporaryFileName(const std::string& target, unsigned long process, unsigned serial);
+// The process that made the file name beside the file targetName (both without folder); false
+// when name is not such a temporary file.
+bool KrTemporaryFileProcess(const std::string& name, const std::string& targetName, unsigned long& process);

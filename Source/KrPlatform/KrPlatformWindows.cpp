@@ -248,8 +248,88 @@ FILE* KrPlatformOpenFile(const std::string& path, const char* mode)
     return _wfsopen(widePath.c_str(), wideMode.c_str(), _SH_DENYNO);
 }
 
-FILE* KrSystemCreateFileBeside(const std::string& target, std::string& created)
+namespace
 {
+using KrFinalPathFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+
+// The file that path finally names when it is a symbolic link (a reparse point), else path.
+// GetFinalPathNameByHandleW came with Vista and is looked up at run time.
+std::string FinalPath(const std::string& path)
+{
+    std::wstring wide;
+    if (!FilePath(path, wide))
+        return path;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return path;
+    const auto finalPathOf = reinterpret_cast<KrFinalPathFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+    if (finalPathOf == nullptr)
+        return path;
+    const HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return path;
+    wchar_t buffer[MAX_PATH + 8] = {};
+    const DWORD length = finalPathOf(handle, buffer, MAX_PATH + 8, 0);
+    CloseHandle(handle);
+    if (length == 0 || length >= MAX_PATH + 8)
+        return path;
+    std::wstring final(buffer, length);
+    // \\?\C:\... and \\?\UNC\server\... as the other file calls take them
+    if (final.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        final = L"\\\\" + final.substr(8);
+    else if (final.compare(0, 4, L"\\\\?\\") == 0)
+        final = final.substr(4);
+    return ToUtf8(final.data(), final.size());
+}
+
+bool ProcessRuns(DWORD id)
+{
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (process == nullptr)
+        return GetLastError() != ERROR_INVALID_PARAMETER; // no such process
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+// Whether name is target's temporary file made by a process that no longer runs.
+bool IsLeftByEndedProcess(const std::string& name, const std::string& targetName)
+{
+    unsigned long process = 0;
+    if (!KrTemporaryFileProcess(name, targetName, process))
+        return false;
+    return process != GetCurrentProcessId() && !ProcessRuns(static_cast<DWORD>(process));
+}
+
+// Removes what saves of target that were killed midway left in its folder.
+void RemoveLeftovers(const std::string& target)
+{
+    const size_t separator = target.find_last_of("\\/");
+    const std::string folder = separator == std::string::npos ? std::string() : target.substr(0, separator + 1);
+    const std::string targetName = separator == std::string::npos ? target : target.substr(separator + 1);
+    std::wstring pattern;
+    if (!FilePath(folder + targetName + "*", pattern))
+        return;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do
+    {
+        const std::string name = ToUtf8(found.cFileName);
+        std::wstring leftover;
+        if (IsLeftByEndedProcess(name, targetName) && FilePath(folder + name, leftover))
+            DeleteFileW(leftover.c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+}
+
+FILE* KrSystemCreateFileBeside(const std::string& name, std::string& created)
+{
+    const std::string target = FinalPath(name);
     std::wstring wideTarget;
     if (!FilePath(target, wideTarget))
         return nullptr;
@@ -259,13 +339,12 @@ FILE* KrSystemCreateFileBeside(const std::string& target, std::string& created)
         errno = EACCES;
         return nullptr;
     }
+    RemoveLeftovers(target);
     static unsigned serial = 0;
     const int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt)
     {
-        char suffix[40];
-        snprintf(suffix, sizeof suffix, ".~%lx.%x", GetCurrentProcessId(), serial++);
-        created = target + suffix;
+        created = KrTemporaryFileName(target, GetCurrentProcessId(), serial++);
         std::wstring wideCreated;
         if (!FilePath(created, wideCreated))
             return nullptr;
@@ -295,15 +374,34 @@ FILE* KrSystemCreateFileBeside(const std::string& target, std::string& created)
     return nullptr; // errno is still EEXIST
 }
 
+bool KrPlatformSyncFile(std::FILE* file)
+{
+    if (fflush(file) != 0)
+        return false;
+    if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))))
+        return true;
+    errno = ErrnoOfLastError();
+    return false;
+}
+
 bool KrPlatformReplaceFile(const std::string& from, const std::string& to)
 {
     std::wstring wideFrom;
     std::wstring wideTo;
-    if (!FilePath(from, wideFrom) || !FilePath(to, wideTo))
+    if (!FilePath(from, wideFrom) || !FilePath(FinalPath(to), wideTo))
         return false;
-    // rename fails over an existing file here; this replaces it in one step.
-    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+    // rename fails over an existing file here; this replaces it in one step. A reader that has
+    // the old file open holds it for a moment: try again a few times before giving up.
+    const int kAttempts = 20;
+    for (int attempt = 0; attempt < kAttempts; ++attempt)
+    {
+        if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION)
+            break;
+        Sleep(5);
+    }
     errno = ErrnoOfLastError();
     return false;
 }
@@ -317,6 +415,41 @@ bool KrPlatformRemoveFile(const std::string& path)
         return true;
     errno = ErrnoOfLastError();
     return false;
+}
+
+KrPlatformFileLock::KrPlatformFileLock(const std::string& path, bool evenIfMissing)
+{
+    const std::string target = FinalPath(path);
+    std::wstring widePath;
+    std::wstring wideTarget;
+    if (!FilePath(target + kLockSuffix, widePath) || !FilePath(target, wideTarget))
+        return;
+    if (!evenIfMissing && GetFileAttributesW(wideTarget.c_str()) == INVALID_FILE_ATTRIBUTES)
+    {
+        errno = ErrnoOfLastError();
+        return;
+    }
+    const HANDLE file = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+    {
+        errno = ErrnoOfLastError();
+        return;
+    }
+    OVERLAPPED whole = {};
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole))
+    {
+        errno = ErrnoOfLastError();
+        CloseHandle(file);
+        return;
+    }
+    handle = reinterpret_cast<intptr_t>(file);
+}
+
+KrPlatformFileLock::~KrPlatformFileLock()
+{
+    if (handle != kNoLock)
+        CloseHandle(reinterpret_cast<HANDLE>(handle)); // and with it the lock
 }
 
 namespace

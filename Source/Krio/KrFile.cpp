@@ -14,6 +14,7 @@ namespace
 const int32_t kOpenFailedCode = 12;
 const char kReadingFailed[] = "FileNotOpen (for reading, errno=%d): %s";
 const char kWritingFailed[] = "FileNotOpen (for writing, errno=%d): %s";
+const char kWriteFailed[] = "FileWriteFailed (errno=%d): %s";
 
 // C library modes of Open, by mode 1 to 3.
 struct KrOpenMode
@@ -32,11 +33,17 @@ const KrOpenMode kOpenModes[] = {
 // Creates a missing file for the update mode; an existing one keeps its content.
 const KrOpenMode kCreateMissing = {"ab", "a", kWritingFailed};
 
-// The error of a failed open: named after the C library's error number and the path.
-[[noreturn]] void RaiseOpenFailed(const char* message, int error, const KrString& path)
+// The error of a failed open or write: named after the C library's error number and the path,
+// which comes last so that a reader of the message finds the file.
+[[noreturn]] void RaiseFileError(int32_t code, const char* message, int error, const KrString& path)
 {
     const KrString name = KrString::Format(message, error, path.Text());
-    throw KrError(kOpenFailedCode, name.Text(), nullptr, 0);
+    throw KrError(code, name.Text(), nullptr, 0);
+}
+
+[[noreturn]] void RaiseOpenFailed(const char* message, int error, const KrString& path)
+{
+    RaiseFileError(kOpenFailedCode, message, error, path);
 }
 
 std::FILE* OpenAs(const KrString& nativePath, const KrOpenMode& mode, bool text)
@@ -77,7 +84,7 @@ void KrFile::Write(const void* data, int32_t count, int32_t* written)
         *written = accepted;
     // Bytes still in the C library's buffer have not reached the file yet.
     if (accepted < count || std::fflush(handle) != 0)
-        KR_RAISE(KrErrFileWriteFailed);
+        RaiseWriteFailed();
 }
 
 void KrFile::Seek(int32_t offset, int32_t origin)
@@ -159,14 +166,22 @@ void KrFile::Close()
     mode = 0;
 }
 
-void KrFile::CloseChecked()
+void KrFile::RaiseWriteFailed() const
 {
-    const bool flushed = std::fflush(handle) == 0;
+    RaiseFileError(KrErrFileWriteFailed.code, kWriteFailed, errno, fileSpec.Path());
+}
+
+void KrFile::SyncAndClose()
+{
+    const bool synced = KrPlatformSyncFile(handle);
+    const int syncError = errno;
     const bool closed = std::fclose(handle) == 0;
     handle = nullptr;
     mode = 0;
-    if (!flushed || !closed)
-        KR_RAISE(KrErrFileWriteFailed);
+    if (!synced)
+        errno = syncError;
+    if (!synced || !closed)
+        RaiseWriteFailed();
 }
 
 int32_t KrFile::GetLength()
@@ -204,6 +219,7 @@ void KrFile::Replace(const KrFileSpec& target, const KrString& bytes)
         KR_RAISE(KrErrFileInvalidDesc);
     std::string created;
     KrFile file;
+    file.fileSpec = target; // failures name the file being replaced
     file.handle = KrPlatformCreateFileBeside(nativePath.Text(), created);
     if (file.handle == nullptr)
         RaiseOpenFailed(kWritingFailed, errno, target.Path());
@@ -211,7 +227,7 @@ void KrFile::Replace(const KrFileSpec& target, const KrString& bytes)
     try
     {
         file.WriteString(bytes);
-        file.CloseChecked();
+        file.SyncAndClose();
         if (!KrPlatformReplaceFile(created, nativePath.Text()))
             RaiseOpenFailed(kWritingFailed, errno, target.Path());
     }

@@ -24,7 +24,8 @@ public:
     // A null buffer or a negative count raises KrArgErr, a closed file KrFileNotOpen.
     int32_t Read(void* buffer, int32_t count, int32_t* got) override;
     // Returns only when the bytes have reached the file (they are flushed); otherwise raises
-    // KrFileWriteFailed. Null data or a negative count raise KrArgErr.
+    // code 17 named "FileWriteFailed (errno=N): PATH". Null data or a negative count raise
+    // KrArgErr.
     void Write(const void* data, int32_t count, int32_t* written) override;
     void Seek(int32_t offset, int32_t origin) override;
     // A position beyond 2 GiB - 1 raises KrFilePosFailed.
@@ -47,13 +48,17 @@ public:
     int32_t Mode() const { return mode; } // 0 while closed
 
     // Gives the file of fileSpec exactly these bytes, all or nothing: they go to a new file in the
-    // same folder, which then takes the old file's place. Any failure raises the file error
-    // and leaves the old file as it was.
+    // same folder, which is synced to the disk and then takes the old file's place, so a reader
+    // sees the old bytes or the new ones, never a part. A symbolic link stays and its file is
+    // replaced; permissions stay. Any failure raises the file error named after errno and the
+    // path (code 12 for a file that cannot be made or replaced, 17 for a failed write) and
+    // leaves the old file as it was.
     static void Replace(const KrFileSpec& fileSpec, const KrString& bytes);
 
 private:
-    // Flushes and closes; raises KrFileWriteFailed when either fails. Closed in any case.
-    void CloseChecked();
+    // Syncs to the disk and closes; raises the write error when either fails. Closed in any case.
+    void SyncAndClose();
+    [[noreturn]] void RaiseWriteFailed() const;
     void CheckOpen() const;
 
     std::FILE* handle = nullptr;

@@ -1,8 +1,15 @@
-// One simulator setter (load the state file, change one value, save it whole) on a file holding
-// three 256-number tables, next to a plain read and write of the same bytes. Compare the pair.
+// The simulator's file work on a state file of about 485 KB (the display's section after one
+// calibration, beside sections that hold the tables of earlier ones): one setter (load, change
+// one value, save) and one calibration upload, each next to what reading the same bytes, writing
+// them to a new file and renaming that over the old one costs, with and without the sync to the
+// disk that every save does, and the text work of a setter alone. Compare SimulatorSetter and
+// SimulatorCalibration with the references.
 #include "KrCore/KrLog.h"
+#include "KrData/KrDataBase.h"
 #include "KrDevices/KrVeltSimulatorDevice.h"
 #include "KrMath/KrTrafo.h"
+#include "KrPlatform/KrPlatform.h"
+#include "Krio/KrFile.h"
 #include "Krio/KrStreamImplemented.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +23,9 @@
 
 namespace
 {
+// As prepared; the calibration of the set-up adds the display's own three tables (7 KB).
+constexpr std::size_t kPreparedBytes = 478000;
+
 // Takes the log lines and keeps none, so that the log costs what it costs a host.
 class DiscardingStream : public KrStreamImplemented
 {
@@ -23,8 +33,28 @@ public:
     void Write(const void*, int32_t, int32_t*) override {}
 };
 
-// A fresh folder made the current directory, holding the default state file with the tables
-// of one calibration already stored; the previous directory comes back at the end.
+// A device that forgets the brightness it read, as a new device of a host does before its upload.
+class FreshSimulator : public KrVeltSimulatorDevice
+{
+public:
+    void ForgetBrightness() { brightness = -1.0; }
+};
+
+// One " %f" table as the simulator stores it.
+std::string StoredTable()
+{
+    std::string text;
+    char number[32];
+    for (int i = 0; i < 256; ++i)
+    {
+        std::snprintf(number, sizeof number, " %f", i / 255.0);
+        text += number;
+    }
+    return text;
+}
+
+// A fresh folder made the current directory, holding a state file of about 485 KB whose display
+// section holds the tables of one calibration; the previous directory comes back at the end.
 class SimulatorFolder
 {
 public:
@@ -34,8 +64,22 @@ public:
     {
         std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);
+        std::string text = "Display0 = Main\nDisplay1 = Other\nMain = \n{\n\tVeltPort = 0\n\tMaxBrightness = 100\n}\n";
+        const std::string table = StoredTable();
+        for (int earlier = 0;; ++earlier)
+        {
+            std::string section = "Earlier" + std::to_string(earlier) + " = \n{\n";
+            for (const char* key : {"_RLUT", "_GLUT", "_BLUT"})
+                section += std::string("\t") + key + " = " + table + "\n";
+            section += "}\n";
+            if (text.size() + section.size() > kPreparedBytes)
+                break;
+            text += section;
+        }
+        const std::size_t fill = kPreparedBytes - text.size() - std::string("Padding = \n").size();
+        text += "Padding = " + std::string(fill, 'x') + "\n";
         std::FILE* file = std::fopen(KrVeltSimulatorDevice::kStateFileName, "wb");
-        std::fputs("Display0 = Main\nDisplay1 = Other\nMain = \n{\n\tVeltPort = 0\n\tMaxBrightness = 100\n}\n", file);
+        std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
         log->Retain();
         SetLogStream(log);
@@ -52,7 +96,12 @@ public:
         std::filesystem::remove_all(folder);
     }
 
-    std::unique_ptr<KrVeltSimulatorDevice> device = std::make_unique<KrVeltSimulatorDevice>();
+    static double StateFileBytes()
+    {
+        return static_cast<double>(std::filesystem::file_size(KrVeltSimulatorDevice::kStateFileName));
+    }
+
+    std::unique_ptr<FreshSimulator> device = std::make_unique<FreshSimulator>();
 
 private:
     std::filesystem::path previous;
@@ -66,37 +115,70 @@ void SimulatorSetter(benchmark::State& state)
     int step = 0;
     for (auto _ : state)
         simulator.device->SetContrast((step++ % 100) / 100.0);
-    state.SetBytesProcessed(int64_t(state.iterations()) *
-                            int64_t(std::filesystem::file_size(KrVeltSimulatorDevice::kStateFileName)));
+    state.counters["file bytes"] = SimulatorFolder::StateFileBytes();
 }
 
-void ReadWriteReference(benchmark::State& state)
-{
-    SimulatorFolder simulator;
-    const char* path = KrVeltSimulatorDevice::kStateFileName;
-    std::vector<char> bytes(std::filesystem::file_size(path));
-    for (auto _ : state)
-    {
-        std::FILE* in = std::fopen(path, "rb");
-        benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), in));
-        std::fclose(in);
-        std::FILE* out = std::fopen(path, "wb");
-        benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, bytes.size(), out));
-        std::fclose(out);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-}
-
-// A whole calibration on the simulator: 256 samples and three setters.
+// A whole upload as a host's new device does it: the brightness read back, 256 samples and the
+// three tables stored.
 void SimulatorCalibration(benchmark::State& state)
 {
     SimulatorFolder simulator;
     KrTrafo identity;
     for (auto _ : state)
+    {
+        simulator.device->ForgetBrightness();
         simulator.device->SetRGBCalibration(&identity, nullptr);
+    }
+    state.counters["file bytes"] = SimulatorFolder::StateFileBytes();
+}
+
+// The text part of a setter alone, in memory: parse the file's text, set one value, write the
+// text again. What a setter costs beyond this is its file work.
+void TextWorkOfASetter(benchmark::State& state)
+{
+    SimulatorFolder simulator;
+    KrFile file;
+    file.SetFileSpec(KrFileSpec(KrString(KrVeltSimulatorDevice::kStateFileName)));
+    file.Open(KrFileModeRead, false);
+    const KrString text = file.ReadAll();
+    file.Close();
+    int step = 0;
+    for (auto _ : state)
+    {
+        KrDataBase parsed;
+        parsed.ParseText(text);
+        parsed.Set("Main/_Contrast", KrString::Format("%f", (step++ % 100) / 100.0));
+        benchmark::DoNotOptimize(parsed.ToText());
+    }
+    state.counters["file bytes"] = SimulatorFolder::StateFileBytes();
+}
+
+// Reads the state file whole, writes the bytes to a new file beside it and renames that over it;
+// synced to the disk before the rename when the argument is 1.
+void ReadWriteRenameReference(benchmark::State& state)
+{
+    SimulatorFolder simulator;
+    const bool sync = state.range(0) != 0;
+    const std::string path = KrVeltSimulatorDevice::kStateFileName;
+    const std::string temporary = path + ".new";
+    std::vector<char> bytes(std::filesystem::file_size(path));
+    for (auto _ : state)
+    {
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), in));
+        std::fclose(in);
+        std::FILE* out = std::fopen(temporary.c_str(), "wb");
+        benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, bytes.size(), out));
+        if (sync)
+            KrPlatformSyncFile(out);
+        std::fclose(out);
+        KrPlatformReplaceFile(temporary, path);
+    }
+    state.counters["file bytes"] = SimulatorFolder::StateFileBytes();
 }
 }
 
 BENCHMARK(SimulatorSetter)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ReadWriteReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SimulatorCalibration)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TextWorkOfASetter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadWriteRenameReference)->ArgName("sync")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

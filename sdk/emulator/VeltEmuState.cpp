@@ -179,7 +179,7 @@ LoadResult LoadState(const std::string& path, MonitorState* state) {
   while (ReadLine(file.get(), line, &tooLong)) {
     if (!tooLong) ApplyLine(line, loaded.get());
   }
-  if (std::ferror(file.get())) return LoadResult::kUnreadable;
+  if (std::ferror(file.get())) return LoadResult::kUnreadable;  // errno says why: nothing else ran since
   *state = *loaded;
   return LoadResult::kLoaded;
 }
@@ -223,10 +223,16 @@ bool SaveState(const std::string& path, const MonitorState& state) {
   std::string temporary;
   std::FILE* file = KrPlatformCreateFileBeside(path, temporary);
   if (!file) return false;
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  written = (std::fclose(file) == 0) && written;
-  if (written && KrPlatformReplaceFile(temporary, path)) return true;
+  bool saved = std::fwrite(text.data(), 1, text.size(), file) == text.size() && KrPlatformSyncFile(file);
+  int error = errno;
+  if (std::fclose(file) != 0 && saved) {
+    saved = false;
+    error = errno;
+  }
+  if (saved && KrPlatformReplaceFile(temporary, path)) return true;
+  if (saved) error = errno;
   KrPlatformRemoveFile(temporary);
+  errno = error;
   return false;
 }
 

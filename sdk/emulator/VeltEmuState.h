@@ -74,12 +74,14 @@ bool ParseKey(const char* text, Key* key);
 enum class LoadResult { kLoaded, kMissing, kUnreadable };
 
 // kLoaded: *state holds the file over factory defaults. kMissing: no such file, *state untouched.
-// kUnreadable: *state untouched.
+// kUnreadable: *state untouched, errno says why.
 // Paths are UTF-8. The file is read in binary: CR LF line ends are accepted.
 LoadResult LoadState(const std::string& path, MonitorState* state);
 
-// Writes a new file beside path, with LF line ends, then puts it in path's place in one step,
-// so that a failed save leaves the old file whole. False if anything failed.
+// Writes a new file beside path (beside the file it links to, for a link), with LF line ends,
+// syncs it to the disk, then puts it in that file's place in one step: a reader sees the old file
+// or the new one, never a part or none, and a failed save leaves the old file whole. A file that
+// may not be written is refused. False, with errno set, if anything failed.
 bool SaveState(const std::string& path, const MonitorState& state);
 
 }  // namespace VeltEmu

@@ -3,10 +3,12 @@
 // its journal line.
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "KrPlatform/KrPlatform.h"
@@ -54,6 +56,13 @@ Process& TheProcess() {
 
 bool StatePath(std::string& path) { return KrPlatformEnvironmentVariable("VELTDLL_STATE", path); }
 
+// One line on stderr for a state file that failed, with the system's reason.
+void ReportStateFile(const char* failure, const std::string& path, int error) {
+  std::fprintf(stderr, "VeltDLL: cannot %s state file %s (%s), keeping the state in memory\n", failure, path.c_str(),
+               std::strerror(error));
+}
+
+// Call while holding the state file's lock.
 void Save(const std::string& path) {
   Process& process = TheProcess();
   if (SaveState(path, process.monitor)) {
@@ -61,17 +70,20 @@ void Save(const std::string& path) {
     return;
   }
   process.unsavedPath = path;
-  std::fprintf(stderr, "VeltDLL: cannot write state file %s, keeping the state in memory\n", path.c_str());
+  ReportStateFile("write", path, errno);
 }
 
 // The monitor as one call sees it: loaded from the state file when one is configured, and saved
-// back at the end if the call changed it. A file that cannot be read or written leaves the call
-// working on the state in memory, with one line on stderr.
+// back at the end if the call changed it, all under the file's lock so that calls of other
+// processes come before or after, never in between. A file that cannot be read or written
+// leaves the call working on the state in memory, with one line on stderr.
 class Session {
  public:
   Session() {
     stateFile_ = StatePath(path_);
-    if (!stateFile_ || TheProcess().unsavedPath == path_) return;  // memory is newer than that file
+    if (!stateFile_) return;
+    lock_.emplace(path_, true);  // without it (no lock file can be made here) the call still works
+    if (TheProcess().unsavedPath == path_) return;  // memory is newer than that file
     switch (LoadState(path_, &TheProcess().monitor)) {
       case LoadResult::kLoaded:
         break;
@@ -80,7 +92,7 @@ class Session {
         break;
       case LoadResult::kUnreadable:
         // Never write over a file we could not read.
-        std::fprintf(stderr, "VeltDLL: cannot read state file %s, keeping the state in memory\n", path_.c_str());
+        ReportStateFile("read", path_, errno);
         stateFile_ = false;
         break;
     }
@@ -99,6 +111,7 @@ class Session {
   std::string path_;
   bool stateFile_ = false;  // path_ names a state file that this call reads and may write
   bool changed_ = false;
+  std::optional<KrPlatformFileLock> lock_;
 };
 
 // The answer an environment variable imposes, or own when it is unset or not an int.
@@ -430,7 +443,9 @@ int WriteCorrectInfoToDisplay_LookUpTable(void* result) {
 void VeltEmu_Reset(void) {
   TheProcess() = Process{};
   std::string path;
-  if (StatePath(path)) Save(path);
+  if (!StatePath(path)) return;
+  const KrPlatformFileLock lock(path, true);
+  Save(path);
 }
 
 int VeltEmu_SetValue(const char* key, int value) {

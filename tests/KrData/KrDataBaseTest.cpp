@@ -391,7 +391,7 @@ TEST_F(KrDataBaseFiles, ASaveThatFailsLeavesTheOldFileByteForByte)
     db.Set("Left/_Brightness", "0.500000");
 
     KrPlatformSetFileCreator(KrCreateUnwritableFile);
-    EXPECT_RAISES(db.Save(StateFileSpec()), KrErrFileWriteFailed);
+    EXPECT_TRUE(KrRaisesWriteFailed([&] { db.Save(StateFileSpec()); }, temp.Path("MonitorSimulation.txt")));
     EXPECT_EQ(KrTempFolder::Read(temp.Path("MonitorSimulation.txt")), old);
     EXPECT_EQ(temp.Names(), std::set<std::string>{"MonitorSimulation.txt"});
 

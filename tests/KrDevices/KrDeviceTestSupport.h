@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,4 +125,26 @@ protected:
 private:
     size_t journalSeen = 0;
     KrPlatformDisplayEnumerator previousEnumerator = nullptr;
+};
+
+// A device test whose own folder is the current directory while it runs, where the simulator
+// looks for its state file.
+class KrSimulatorFolderTest : public KrDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        KrDeviceTest::SetUp();
+        previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(folder.Path());
+    }
+
+    void TearDown() override
+    {
+        std::filesystem::current_path(previousFolder);
+        KrDeviceTest::TearDown();
+    }
+
+private:
+    std::filesystem::path previousFolder;
 };

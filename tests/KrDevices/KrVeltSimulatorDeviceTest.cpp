@@ -8,9 +8,11 @@
 #include "KrDevices/KrVeltSimulatorDevice.h"
 #include "KrMath/KrTrafo.h"
 #include "Krio/KrFileSpec.h"
+#include "KrTestSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -77,22 +79,9 @@ public:
     std::vector<double> reports;
 };
 
-class SimulatorTest : public KrDeviceTest
+class SimulatorTest : public KrSimulatorFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        KrDeviceTest::SetUp();
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(folder.Path());
-    }
-
-    void TearDown() override
-    {
-        std::filesystem::current_path(previousFolder);
-        KrDeviceTest::TearDown();
-    }
-
     void WriteState(const std::string& text) { KrTempFolder::Write(statePath, text); }
     std::string ReadState() const { return KrTempFolder::Read(statePath); }
 
@@ -127,9 +116,6 @@ protected:
 
     const std::string statePath = folder.Path(KrVeltSimulatorDevice::kStateFileName);
     InspectedSimulator device;
-
-private:
-    std::filesystem::path previousFolder;
 };
 
 TEST_F(SimulatorTest, ConnectFindsTheSectionByVeltPortNotBySlot)
@@ -456,5 +442,53 @@ TEST_F(SimulatorTest, DestroyMarksTheDisplayDisconnectedThenLogsBothDisconnects)
     simulator->Destroy();
     EXPECT_EQ(Stored("Main/_Connected"), "false");
     EXPECT_EQ(TakeLog(), (Lines{"KrVeltSimulatorDevice::Disconnect", "KrVeltDevice::Disconnect"}));
+}
+
+TEST_F(SimulatorTest, ASymbolicallyLinkedStateFileStaysALinkAndItsFileKeepsItsPermissions)
+{
+    std::filesystem::create_directory(folder.Path("prepared"));
+    KrTempFolder::Write(folder.Path("prepared/simulation.txt"), OneSection(""));
+    using std::filesystem::perms;
+    const perms kPermissions = perms::owner_read | perms::owner_write | perms::group_read;
+    if (KrFilePermissionBitsExist())
+        std::filesystem::permissions(folder.Path("prepared/simulation.txt"), kPermissions);
+    std::error_code error;
+    std::filesystem::create_symlink("prepared/simulation.txt", std::filesystem::u8path(statePath), error);
+    if (error)
+        GTEST_SKIP() << "no symbolic links here: " << error.message();
+    Connect();
+    device.SetContrast(0.25);
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::u8path(statePath)));
+    EXPECT_EQ(Stored("Main/_Contrast"), "0.250000");
+    if (KrFilePermissionBitsExist())
+    {
+        EXPECT_EQ(std::filesystem::status(folder.Path("prepared/simulation.txt")).permissions() & perms::all, kPermissions);
+    }
+}
+
+TEST_F(SimulatorTest, AStateFileNobodyMayWriteIsRefusedWithItsNameAndLeftAsItIs)
+{
+    WriteState(OneSection(""));
+    using std::filesystem::perms;
+    std::filesystem::permissions(statePath, perms::owner_write | perms::group_write | perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    const std::string before = ReadState();
+    EXPECT_EQ(device.ConnectMonitor(0), 66) << "the Connected mark cannot be stored";
+    try
+    {
+        device.SetContrast(0.25);
+        ADD_FAILURE() << "nothing raised";
+    }
+    catch (const KrError& error)
+    {
+        EXPECT_EQ(error.Code(), 12);
+        EXPECT_EQ(std::string(error.Name()), "FileNotOpen (for writing, errno=" + std::to_string(EACCES) + "): " +
+                                                 KrVeltSimulatorDevice::kStateFileName);
+    }
+    EXPECT_DOUBLE_EQ(device.GetContrast(), 1.0) << "reading still works";
+    std::filesystem::permissions(statePath, perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(ReadState(), before);
+    for (const std::string& name : folder.Names())
+        EXPECT_EQ(name.find(".~"), std::string::npos) << name << " left behind";
 }
 }

@@ -94,7 +94,7 @@ TEST_F(KrFileTest, ModesOnAnExistingFile)
         }
         else
         {
-            EXPECT_RAISES(file.Write("AB", 2, nullptr), KrErrFileWriteFailed) << "mode " << c.mode;
+            EXPECT_TRUE(KrRaisesWriteFailed([&] { file.Write("AB", 2, nullptr); }, temp.Path("f.txt"))) << "mode " << c.mode;
         }
         // Written bytes are in the file before Close.
         EXPECT_EQ(KrTempFolder::Read(temp.Path("f.txt")), c.after) << "mode " << c.mode;
@@ -392,8 +392,8 @@ TEST_F(KrFileTest, AWriteThatDoesNotReachTheDiskRaises)
     file.SetFileSpec(KrFileSpec("/dev/full"));
     file.Open(KrFileModeWrite, false);
     int32_t written = 0;
-    EXPECT_RAISES(file.Write("buffered", 8, &written), KrErrFileWriteFailed);
-    EXPECT_RAISES(file.WriteString("more"), KrErrFileWriteFailed);
+    EXPECT_TRUE(KrRaisesWriteFailed([&] { file.Write("buffered", 8, &written); }, "/dev/full", ENOSPC));
+    EXPECT_TRUE(KrRaisesWriteFailed([&] { file.WriteString("more"); }, "/dev/full", ENOSPC));
 }
 
 // Replace, with the new file made beside the target by a creator that tests can swap.
@@ -403,6 +403,22 @@ protected:
     void TearDown() override { KrPlatformSetFileCreator(nullptr); }
 
     KrFileSpec Target() const { return KrFileSpec(temp.Path("settings.txt").c_str()); }
+
+    // Expects Replace of the target to be refused with code 12, named after error and the path.
+    void ExpectReplaceRefused(int error) const
+    {
+        try
+        {
+            KrFile::Replace(Target(), "new content");
+            ADD_FAILURE() << "nothing raised";
+        }
+        catch (const KrError& raised)
+        {
+            EXPECT_EQ(raised.Code(), 12);
+            EXPECT_EQ(raised.Name(), "FileNotOpen (for writing, errno=" + std::to_string(error) + "): " +
+                                         temp.Path("settings.txt"));
+        }
+    }
 };
 
 TEST_F(KrFileReplaceTest, ReplacesTheWholeFileAndKeepsItsPermissions)
@@ -438,22 +454,13 @@ TEST_F(KrFileReplaceTest, AFailedReplaceLeavesTheOldFileByteForByte)
     KrTempFolder::Write(temp.Path("settings.txt"), old);
 
     KrPlatformSetFileCreator(KrCreateUnwritableFile);
-    EXPECT_RAISES(KrFile::Replace(Target(), "new content"), KrErrFileWriteFailed);
+    EXPECT_TRUE(KrRaisesWriteFailed([&] { KrFile::Replace(Target(), "new content"); }, temp.Path("settings.txt")))
+        << "the error names the file replaced, not the new one";
     EXPECT_EQ(KrTempFolder::Read(temp.Path("settings.txt")), old);
     EXPECT_EQ(temp.Names(), std::set<std::string>{"settings.txt"}); // the new file is gone
 
     KrPlatformSetFileCreator(CreateNothing);
-    try
-    {
-        KrFile::Replace(Target(), "new content");
-        ADD_FAILURE() << "nothing raised";
-    }
-    catch (const KrError& error)
-    {
-        EXPECT_EQ(error.Code(), 12);
-        EXPECT_EQ(error.Name(), "FileNotOpen (for writing, errno=" + std::to_string(ENOSPC) + "): " +
-                                    temp.Path("settings.txt"));
-    }
+    ExpectReplaceRefused(ENOSPC);
     EXPECT_EQ(KrTempFolder::Read(temp.Path("settings.txt")), old);
 }
 
@@ -473,5 +480,44 @@ TEST_F(KrFileReplaceTest, ATargetThatCannotBeReplacedIsReportedAndNothingIsLeftB
     }
     EXPECT_EQ(temp.Names(), std::set<std::string>{"settings.txt"});
     EXPECT_EQ(KrTempFolder::Read(temp.Path("settings.txt/inside")), "x");
+}
+
+TEST_F(KrFileReplaceTest, ASymbolicLinkStaysAndTheFileItNamesIsReplaced)
+{
+    std::filesystem::create_directory(temp.Path("real"));
+    KrTempFolder::Write(temp.Path("real/settings.txt"), "old content");
+    const auto kPermissions = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    if (KrFilePermissionBitsExist())
+        std::filesystem::permissions(temp.Path("real/settings.txt"), kPermissions);
+    std::error_code error;
+    std::filesystem::create_symlink("real/settings.txt", std::filesystem::u8path(temp.Path("settings.txt")), error);
+    if (error)
+        GTEST_SKIP() << "no symbolic links here: " << error.message();
+
+    KrFile::Replace(Target(), "new content");
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::u8path(temp.Path("settings.txt"))));
+    EXPECT_EQ(KrTempFolder::Read(temp.Path("real/settings.txt")), "new content");
+    if (KrFilePermissionBitsExist())
+    {
+        EXPECT_EQ(std::filesystem::status(temp.Path("real/settings.txt")).permissions() & std::filesystem::perms::all,
+                  kPermissions);
+    }
+    EXPECT_EQ(temp.Names(), (std::set<std::string>{"real", "settings.txt"}));
+    std::set<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(temp.Path("real"))))
+        beside.insert(entry.path().filename().u8string());
+    EXPECT_EQ(beside, std::set<std::string>{"settings.txt"}) << "no temporary file beside the file the link names";
+}
+
+TEST_F(KrFileReplaceTest, AFileNobodyMayWriteIsRefusedAndLeftAsItIs)
+{
+    KrTempFolder::Write(temp.Path("settings.txt"), "kept");
+    using std::filesystem::perms;
+    std::filesystem::permissions(temp.Path("settings.txt"), perms::owner_write | perms::group_write | perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    ExpectReplaceRefused(EACCES);
+    std::filesystem::permissions(temp.Path("settings.txt"), perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(KrTempFolder::Read(temp.Path("settings.txt")), "kept");
+    EXPECT_EQ(temp.Names(), std::set<std::string>{"settings.txt"});
 }
 }

@@ -3,11 +3,13 @@
 #include "KrTestProcess.h"
 #include "KrTestSystem.h"
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -35,15 +37,19 @@ class EmuStateFileTest : public EmulatorTest {
     UseStateFile();
   }
 
-  // What the test folder holds: only the state file once a save is over, whether it worked or not.
-  std::vector<std::filesystem::path> Files() const {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) files.push_back(entry.path());
+  // What the test folder holds: only the state file and its lock file once a save is over,
+  // whether it worked or not.
+  std::set<std::filesystem::path> Files() const {
+    std::set<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) files.insert(entry.path());
     return files;
   }
+  std::set<std::filesystem::path> StateAndLock() const { return {state_, state_ + ".lock"}; }
 
-  std::string CannotWriteLine() const {
-    return "VeltDLL: cannot write state file " + state_ + ", keeping the state in memory\n";
+  // The line for a state file that failed, with the system's reason.
+  static std::string CannotLine(const char* failure, const std::string& path, int error) {
+    return "VeltDLL: cannot " + std::string(failure) + " state file " + path + " (" + std::strerror(error) +
+           "), keeping the state in memory\n";
   }
 
   std::map<std::string, int> factory_;
@@ -127,7 +133,7 @@ TEST_F(EmuStateFileTest, FileIsWrittenOnlyByChangesAndReplacedWhole) {
   EXPECT_NE(text.find("\n1.savedBrightness.4 = "), std::string::npos) << text;
   EXPECT_EQ(text.find(".lut."), std::string::npos) << "no table is loaded yet";
   EXPECT_EQ(text.find('\r'), std::string::npos) << "LF line ends on every platform";
-  EXPECT_EQ(Files(), std::vector<std::filesystem::path>{state_}) << "no temporary file left behind";
+  EXPECT_EQ(Files(), StateAndLock()) << "no temporary file left behind";
 }
 
 TEST_F(EmuStateFileTest, TablesAreWrittenAsNineDigitFloats) {
@@ -225,14 +231,45 @@ TEST_F(EmuStateFileTest, DamagedFilesAreReadWithoutHarm) {
   }
 }
 
+TEST_F(EmuStateFileTest, ASymbolicLinkStaysAndTheFileItNamesKeepsItsPermissions) {
+  const std::filesystem::path real = folder_ / "real";
+  ASSERT_TRUE(std::filesystem::create_directory(real));
+  WriteFile(real / "state.txt", "0.contrast = 7\n");
+  using std::filesystem::perms;
+  const perms kPermissions = perms::owner_read | perms::owner_write | perms::group_read;
+  if (KrFilePermissionBitsExist()) std::filesystem::permissions(real / "state.txt", kPermissions);
+  std::error_code error;
+  std::filesystem::create_symlink("real/state.txt", state_, error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  UseStateFile();
+  ASSERT_EQ(GetContrast(), 7);
+  ASSERT_EQ(SetBrightness(42), 1);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(state_));
+  EXPECT_NE(ReadFile(real / "state.txt").find("\n0.brightness = 42\n"), std::string::npos);
+  if (KrFilePermissionBitsExist()) {
+    EXPECT_EQ(std::filesystem::status(real / "state.txt").permissions() & perms::all, kPermissions);
+  }
+  EXPECT_EQ(Files(), (std::set<std::filesystem::path>{real, state_}));
+  std::set<std::filesystem::path> beside;
+  for (const auto& entry : std::filesystem::directory_iterator(real)) beside.insert(entry.path());
+  EXPECT_EQ(beside, (std::set<std::filesystem::path>{real / "state.txt", real / "state.txt.lock"}))
+      << "the lock and no temporary file beside the file the link names";
+}
+
 TEST_F(EmuStateFileTest, UnreadableFileKeepsTheStateInMemoryAndIsLeftAlone) {
   SetVariable("VELTDLL_STATE", folder_.string());  // a folder opens but cannot be read as a file
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(SetBrightness(33), 1);
   EXPECT_EQ(GetBrightness(), 33);
-  const std::string line = "VeltDLL: cannot read state file " + folder_.string() + ", keeping the state in memory\n";
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), line + line) << "one line per call, and no attempt to write";
+  // A folder is "Is a directory" on POSIX systems, "Permission denied" on Windows.
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  const std::string posixLine = CannotLine("read", folder_.string(), EISDIR);
+  const std::string windowsLine = CannotLine("read", folder_.string(), EACCES);
+  EXPECT_TRUE(errors == posixLine + posixLine || errors == windowsLine + windowsLine)
+      << errors << "one line per call, and no attempt to write";
   EXPECT_TRUE(std::filesystem::is_directory(folder_));
+  std::filesystem::remove(folder_.string() + ".lock");  // beside the test's folder
 }
 
 TEST_F(EmuStateFileTest, UnwritableFileKeepsTheStateInMemory) {
@@ -242,8 +279,7 @@ TEST_F(EmuStateFileTest, UnwritableFileKeepsTheStateInMemory) {
   EXPECT_EQ(GetBrightness(), 33) << "a value the monitor accepted must not be lost";
   EXPECT_EQ(SetContrast(12), 1);
   EXPECT_EQ(GetContrast(), 12);
-  const std::string line = "VeltDLL: cannot write state file " + PathOf("no-such-folder/state.txt") +
-                           ", keeping the state in memory\n";
+  const std::string line = CannotLine("write", PathOf("no-such-folder/state.txt"), ENOENT);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), line + line) << "one line per failed save";
   EXPECT_FALSE(std::filesystem::exists(PathOf("no-such-folder")));
 }
@@ -267,9 +303,9 @@ TEST_F(EmuStateFileTest, ReadOnlyFileIsLeftWholeAndTheStateKeptInMemory) {
   EXPECT_EQ(GetBrightness(), 33) << "a value the monitor accepted must not be lost";
   const std::string errors = ::testing::internal::GetCapturedStderr();
   std::filesystem::permissions(state_, perms::owner_write, std::filesystem::perm_options::add);  // for TearDown
-  EXPECT_EQ(errors, CannotWriteLine());
+  EXPECT_EQ(errors, CannotLine("write", state_, EACCES));
   EXPECT_EQ(ReadFile(state_), old);
-  EXPECT_EQ(Files(), std::vector<std::filesystem::path>{state_}) << "no temporary file left behind";
+  EXPECT_EQ(Files(), StateAndLock()) << "no temporary file left behind";
 }
 
 TEST_F(EmuStateFileTest, SaveThatCannotReplaceItsTargetLeavesItAndNoTemporaryFile) {
@@ -278,7 +314,8 @@ TEST_F(EmuStateFileTest, SaveThatCannotReplaceItsTargetLeavesItAndNoTemporaryFil
   UseStateFile();
   ::testing::internal::CaptureStderr();
   VeltEmu_Reset();  // saves without reading the file first
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), CannotWriteLine());
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(errors == CannotLine("write", state_, EISDIR) || errors == CannotLine("write", state_, EACCES)) << errors;
   EXPECT_EQ(ReadFile(std::filesystem::path(state_) / "inside.txt"), "kept");
-  EXPECT_EQ(Files(), std::vector<std::filesystem::path>{state_}) << "no temporary file left behind";
+  EXPECT_EQ(Files(), StateAndLock()) << "no temporary file left behind";
 }
