@@ -3,10 +3,13 @@
 #include "KrCore/KrError.h"
 #include "KrData/KrDataBase.h"
 
+#include <cstring>
+
 namespace
 {
 const char kQuote = '"';
 const char kEscape = '\\';
+const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
 bool IsBlank(char byte)
 {
@@ -26,29 +29,98 @@ bool NeedsQuotes(const KrString& text)
     return false;
 }
 
-// A quoted token ends at the end of the text when its closing quote is missing, or when the
-// last quote is escaped by an odd run of backslashes: both are unclosed.
-KrString UnquoteToken(const KrString& token)
+// As KrString::Quote, written straight into text: up to the first zero byte, with a backslash
+// before every quote and backslash.
+void AppendQuoted(std::string& text, const KrString& field)
 {
-    const char* bytes = token.Text();
-    const int32_t length = token.Length();
-    int32_t backslashes = 0;
-    for (int32_t i = length - 2; i >= 1 && bytes[i] == kEscape; --i)
-        ++backslashes;
-    if (length < 2 || bytes[length - 1] != kQuote || backslashes % 2 != 0)
+    const char* bytes = field.Text();
+    text += kQuote;
+    for (;;)
+    {
+        const size_t run = std::strcspn(bytes, "\"\\");
+        text.append(bytes, run);
+        bytes += run;
+        if (*bytes == '\0')
+            break;
+        text += kEscape;
+        text += *bytes++;
+    }
+    text += kQuote;
+}
+
+void AppendField(std::string& text, const KrString& field, bool quoted)
+{
+    if (quoted)
+        AppendQuoted(text, field);
+    else
+        text.append(field.Text(), static_cast<size_t>(field.Length()));
+}
+
+void AppendTabs(std::string& text, int32_t count)
+{
+    const int32_t chunk = static_cast<int32_t>(sizeof kTabs - 1);
+    for (; count > chunk; count -= chunk)
+        text.append(kTabs, chunk);
+    text.append(kTabs, static_cast<size_t>(count));
+}
+
+// The bytes from position up to end; position moves past the delimiter at end, if any.
+KrString TakeUpTo(const char* bytes, int32_t length, int32_t& position, int32_t end)
+{
+    KrString token(bytes + position, end - position, false);
+    position = end < length ? end + 1 : end;
+    return token;
+}
+
+int32_t KeyEnd(const char* bytes, int32_t length, int32_t position)
+{
+    while (position < length && !KrIsWhitespace(bytes[position]))
+        ++position;
+    return position;
+}
+
+int32_t LineEnd(const char* bytes, int32_t length, int32_t position)
+{
+    const char* from = bytes + position;
+    const void* lineFeed = std::memchr(from, '\n', static_cast<size_t>(length - position));
+    const char* end = lineFeed != nullptr ? static_cast<const char*>(lineFeed) : bytes + length;
+    const void* carriageReturn = std::memchr(from, '\r', static_cast<size_t>(end - from));
+    return static_cast<int32_t>((carriageReturn != nullptr ? static_cast<const char*>(carriageReturn) : end) - bytes);
+}
+
+// The quoted text whose opening quote is at position, unquoted: a backslash before a quote or
+// a backslash is dropped, any other stays. It ends after its closing quote; none before the
+// end of the text or a zero byte raises KrFormatErr.
+KrString ReadQuoted(const char* bytes, int32_t length, int32_t& position)
+{
+    const int32_t start = ++position;
+    int32_t escapes = 0;
+    while (position < length && bytes[position] != kQuote && bytes[position] != '\0')
+    {
+        if (bytes[position] == kEscape && position + 1 < length && bytes[position + 1] != '\0')
+        {
+            if (bytes[position + 1] == kQuote || bytes[position + 1] == kEscape)
+                ++escapes;
+            ++position;
+        }
+        ++position;
+    }
+    if (position >= length || bytes[position] != kQuote)
         KR_RAISE(KrErrFormatErr);
-    return token.Unquote();
-}
+    const int32_t end = position++;
+    if (escapes == 0)
+        return KrString(bytes + start, end - start, false);
 
-KrString TokenText(const KrString& token)
-{
-    return token.Text()[0] == kQuote ? UnquoteToken(token) : token;
-}
-
-void AppendTabs(KrString& text, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        text.Append('\t');
+    // The text holds no zero byte, so its length is counted from the bytes written.
+    KrString unquoted(end - start - escapes, false);
+    char* out = &unquoted.CharRef(0);
+    for (int32_t at = start; at < end; ++at)
+    {
+        if (bytes[at] == kEscape && (bytes[at + 1] == kQuote || bytes[at + 1] == kEscape))
+            ++at;
+        *out++ = bytes[at];
+    }
+    return unquoted;
 }
 }
 
@@ -56,35 +128,42 @@ KrDBData::KrDBData(const KrDBData& other) = default;
 KrDBData& KrDBData::operator=(const KrDBData& other) = default;
 KrDBData::~KrDBData() = default;
 
-void KrDBData::ToText(KrString& text, int32_t depth) const
+void KrDBData::ToText(std::string& text, int32_t depth) const
 {
     AppendTabs(text, depth);
-    text.Append(key.IsEmpty() || NeedsQuotes(key) ? key.Quote() : key);
-    text.Append(" = ");
-    text.Append(NeedsQuotes(value) ? value.Quote() : value);
-    text.Append('\n');
+    AppendField(text, key, key.IsEmpty() || NeedsQuotes(key));
+    text += " = ";
+    AppendField(text, value, NeedsQuotes(value));
+    text += '\n';
     if (child.Get() == nullptr)
         return;
     AppendTabs(text, depth);
-    text.Append("{\n");
+    text += "{\n";
     child->AppendText(text, depth + 1);
     AppendTabs(text, depth);
-    text.Append("}\n");
+    text += "}\n";
 }
 
 void KrDBData::Parse(const KrString& text, int32_t& position)
 {
-    const KrString defaultDelimiters;
-    const KrString lineEnds("\r\n");
     const char* bytes = text.Text();
     const int32_t length = text.Length();
 
-    key = TokenText(text.NextToken(position, defaultDelimiters, true));
+    if (position < 0)
+        position = 0;
+    while (position < length && KrIsWhitespace(bytes[position]))
+        ++position;
+    if (position >= length)
+        key = KrString();
+    else if (bytes[position] == kQuote)
+        key = ReadQuoted(bytes, length, position);
+    else
+        key = TakeUpTo(bytes, length, position, KeyEnd(bytes, length, position));
 
     // The separator is a lone '=': whitespace (or the end of the text) on both sides.
-    while (position < length && KrString::IsDelimiter(bytes[position], defaultDelimiters))
+    while (position < length && KrIsWhitespace(bytes[position]))
         ++position;
-    const bool separated = position + 1 >= length || KrString::IsDelimiter(bytes[position + 1], defaultDelimiters);
+    const bool separated = position + 1 >= length || KrIsWhitespace(bytes[position + 1]);
     if (position >= length || bytes[position] != '=' || !separated)
         KR_RAISE(KrErrFormatErr);
     ++position;
@@ -94,9 +173,9 @@ void KrDBData::Parse(const KrString& text, int32_t& position)
     if (position >= length || KrIsLineEnd(bytes[position]))
         value = KrString();
     else if (bytes[position] == kQuote)
-        value = UnquoteToken(text.NextToken(position, defaultDelimiters, true));
+        value = ReadQuoted(bytes, length, position);
     else
-        value = text.NextToken(position, lineEnds, true); // the rest of the line, blanks kept
+        value = TakeUpTo(bytes, length, position, LineEnd(bytes, length, position)); // blanks kept
 }
 
 KrDataBase* KrDBData::NewChild()

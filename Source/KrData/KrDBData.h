@@ -5,6 +5,7 @@
 #include "KrCore/KrString.h"
 
 #include <cstdint>
+#include <string>
 
 class KrDataBase;
 
@@ -12,6 +13,12 @@ class KrDataBase;
 inline bool KrIsLineEnd(char byte)
 {
     return byte == '\r' || byte == '\n';
+}
+
+// Whitespace of the text form, between items and around the '=' of an entry.
+inline bool KrIsWhitespace(char byte)
+{
+    return byte == '\0' || byte == '\t' || byte == ' ' || KrIsLineEnd(byte);
 }
 
 class KrDBData
@@ -28,7 +35,7 @@ public:
     // as its entries at depth + 1 between a "{" and a "}" line. A key or value holding a
     // space, TAB, CR, LF or double quote is quoted, and so is an empty key; an empty value is
     // written as nothing.
-    virtual void ToText(KrString& text, int32_t depth) const;
+    virtual void ToText(std::string& text, int32_t depth) const;
     // Reads one "key = value" from text at position and moves position past it. A key not
     // followed by a lone "=", and an unclosed quoted key or value, raise KrFormatErr.
     virtual void Parse(const KrString& text, int32_t& position);

@@ -10,6 +10,8 @@
 #include "KrData/KrList.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class KrFileSpec;
 
@@ -29,7 +31,7 @@ public:
     void ParseText(const KrString& text);
     KrString ToText() const;
     // Appends the text of the entries, each line indented by depth TABs.
-    void AppendText(KrString& text, int32_t depth) const;
+    void AppendText(std::string& text, int32_t depth) const;
 
     bool Exists(const KrString& path) const;
     KrString GetString(const KrString& path, const KrString& defaultText) const;
@@ -47,10 +49,32 @@ public:
     static constexpr int32_t kMaxNesting = 1000;
 
 private:
+    // A slot of the key index: the position + 1 of the first entry with a key (0 when the slot
+    // is free) and that key's hash.
+    struct IndexSlot
+    {
+        int32_t position;
+        uint32_t hash;
+    };
+
     // The entry at path, or null; with create, missing entries and data bases are made.
     KrDBData* Walk(const KrString& path, bool create);
     // Reads items into this level until its '}' or the end of the text.
     void ReadLevel(const KrString& text, int32_t& position, int32_t depth);
+    // The position of the first entry whose key equals the key's bytes, or -1.
+    int32_t Find(const char* key, int32_t length) const;
+    KrDBData& AppendEntry(const KrDBData& entry);
+    // Adds the entry at position unless an earlier entry has its key.
+    void IndexEntry(int32_t position) const;
+    // The slot holding the key, or the free slot where it would go.
+    IndexSlot& SlotOf(const char* key, int32_t length, uint32_t hash) const;
+    // Moves the index into size slots (a power of two).
+    void ResizeIndex(size_t size) const;
 
     KrList<KrDBData> entries;
+    // Open addressing over the entries' positions, so that the index never points into storage
+    // that moves when the list grows. Built by the first look-up, kept by every append; empty
+    // until then. A cache: look-ups of a const data base may build it.
+    mutable std::vector<IndexSlot> index;
+    mutable int32_t indexedKeys = 0;
 };
