@@ -90,20 +90,21 @@ int32_t LineEnd(const char* bytes, int32_t length, int32_t position)
 
 // The quoted text whose opening quote is at position, unquoted: a backslash before a quote or
 // a backslash is dropped, any other stays. It ends after its closing quote; none before the
-// end of the text or a zero byte raises KrFormatErr.
+// end of the text or a zero byte raises KrFormatErr. A text is followed by a zero byte, which
+// bounds the scans.
 KrString ReadQuoted(const char* bytes, int32_t length, int32_t& position)
 {
     const int32_t start = ++position;
     int32_t escapes = 0;
-    while (position < length && bytes[position] != kQuote && bytes[position] != '\0')
+    for (;;)
     {
-        if (bytes[position] == kEscape && position + 1 < length && bytes[position + 1] != '\0')
-        {
-            if (bytes[position + 1] == kQuote || bytes[position + 1] == kEscape)
-                ++escapes;
-            ++position;
-        }
-        ++position;
+        position += static_cast<int32_t>(std::strcspn(bytes + position, "\"\\"));
+        if (position >= length || bytes[position] != kEscape)
+            break;
+        const char escaped = position + 1 < length ? bytes[position + 1] : '\0';
+        if (escaped == kQuote || escaped == kEscape)
+            ++escapes;
+        position += escaped != '\0' ? 2 : 1; // the escaped byte is passed over, whatever it is
     }
     if (position >= length || bytes[position] != kQuote)
         KR_RAISE(KrErrFormatErr);
@@ -114,11 +115,18 @@ KrString ReadQuoted(const char* bytes, int32_t length, int32_t& position)
     // The text holds no zero byte, so its length is counted from the bytes written.
     KrString unquoted(end - start - escapes, false);
     char* out = &unquoted.CharRef(0);
-    for (int32_t at = start; at < end; ++at)
+    for (int32_t at = start; at < end;)
     {
-        if (bytes[at] == kEscape && (bytes[at + 1] == kQuote || bytes[at + 1] == kEscape))
-            ++at;
-        *out++ = bytes[at];
+        const void* escape = std::memchr(bytes + at, kEscape, static_cast<size_t>(end - at));
+        const int32_t run = escape != nullptr ? static_cast<int32_t>(static_cast<const char*>(escape) - bytes) - at : end - at;
+        std::memcpy(out, bytes + at, static_cast<size_t>(run));
+        out += run;
+        at += run;
+        if (at >= end)
+            break;
+        const bool dropped = bytes[at + 1] == kQuote || bytes[at + 1] == kEscape;
+        *out++ = bytes[dropped ? at + 1 : at];
+        at += dropped ? 2 : 1;
     }
     return unquoted;
 }
@@ -131,7 +139,7 @@ KrDBData::~KrDBData() = default;
 void KrDBData::ToText(std::string& text, int32_t depth) const
 {
     AppendTabs(text, depth);
-    AppendField(text, key, key.IsEmpty() || NeedsQuotes(key));
+    AppendField(text, key, key.Length() == 0 || NeedsQuotes(key));
     text += " = ";
     AppendField(text, value, NeedsQuotes(value));
     text += '\n';

@@ -45,6 +45,9 @@ public:
 
     int32_t Count() const { return entries.Count(); }
     const KrDBData& Entry(int32_t index) const { return entries.At(index); }
+    // The index of the first entry of this level whose key equals key, or -1. Keys compare as
+    // texts, up to a first zero byte, as path components do.
+    int32_t Find(const KrString& key) const { return Find(key.Text(), key.Length()); }
 
     static constexpr int32_t kMaxNesting = 1000;
 
@@ -61,7 +64,7 @@ private:
     KrDBData* Walk(const KrString& path, bool create);
     // Reads items into this level until its '}' or the end of the text.
     void ReadLevel(const KrString& text, int32_t& position, int32_t depth);
-    // The position of the first entry whose key equals the key's bytes, or -1.
+    // As Find, for the key's bytes.
     int32_t Find(const char* key, int32_t length) const;
     KrDBData& AppendEntry(const KrDBData& entry);
     // Adds the entry at position unless an earlier entry has its key.
