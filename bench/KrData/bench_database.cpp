@@ -86,24 +86,27 @@ void CopyReference(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * text.Length());
 }
 
-// A text written to a file of a temporary folder, removed with the object.
+// A text written to a named file of a temporary folder, removed with the object.
 class TextFile
 {
 public:
-    explicit TextFile(const KrString& text)
-        : folder(std::filesystem::temp_directory_path() / ("kr-bench-database-" + std::to_string(std::random_device()())))
+    TextFile(const char* name, const KrString& text)
+        : folder(std::filesystem::temp_directory_path() / ("kr-bench-database-" + std::to_string(std::random_device()()))),
+          path((folder / name).string())
     {
         std::filesystem::create_directories(folder);
-        std::FILE* out = std::fopen(Path().c_str(), "wb");
+        std::FILE* out = std::fopen(path.c_str(), "wb");
         std::fwrite(text.Text(), 1, static_cast<size_t>(text.Length()), out);
         std::fclose(out);
     }
     ~TextFile() { std::filesystem::remove_all(folder); }
 
-    std::string Path() const { return (folder / "settings.txt").string(); }
+    const std::string& Path() const { return path; }
+    KrFileSpec FileSpec() const { return KrFileSpec(path.c_str()); }
 
 private:
     std::filesystem::path folder;
+    std::string path;
 };
 
 bool IsSpace(char c)
@@ -115,7 +118,7 @@ bool IsSpace(char c)
 // of the value read with strtod. Braces and comments are lines like any other.
 void LineReaderReference(benchmark::State& state)
 {
-    const TextFile file(Settings());
+    const TextFile file("settings.txt", Settings());
     std::vector<char> line(kLineBufferSize);
     for (auto _ : state)
     {
@@ -151,47 +154,34 @@ void LineReaderReference(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * Settings().Length());
 }
 
-// A file the size of the simulator's: three sections with three 256-number tables each.
-class SimulatorFile
+// A text the size of the simulator's file: three sections with three 256-number tables each.
+KrString SimulatorText()
 {
-public:
-    SimulatorFile()
-        : folder(std::filesystem::temp_directory_path() / ("kr-bench-database-" + std::to_string(std::random_device()())))
+    KrDataBase db;
+    const char* sections[] = {"Left", "Right", "Spare"};
+    for (int s = 0; s < 3; ++s)
     {
-        std::filesystem::create_directories(folder);
-        KrDataBase db;
-        const char* sections[] = {"Left", "Right", "Spare"};
-        for (int s = 0; s < 3; ++s)
+        db.Set(KrString::Format("Display%d", s), sections[s]);
+        const KrString name = sections[s];
+        db.Set(name + "/VeltPort", KrString::Format("%d", s));
+        db.Set(name + "/MaxBrightness", "100");
+        db.Set(name + "/_Connected", "true");
+        db.Set(name + "/_Brightness", "0.500000");
+        for (const char* table : {"/_RLUT", "/_GLUT", "/_BLUT"})
         {
-            db.Set(KrString::Format("Display%d", s), sections[s]);
-            const KrString name = sections[s];
-            db.Set(name + "/VeltPort", KrString::Format("%d", s));
-            db.Set(name + "/MaxBrightness", "100");
-            db.Set(name + "/_Connected", "true");
-            db.Set(name + "/_Brightness", "0.500000");
-            for (const char* table : {"/_RLUT", "/_GLUT", "/_BLUT"})
-            {
-                KrString numbers;
-                for (int i = 0; i < 256; ++i)
-                    numbers.Append(KrString::Format(" %f", i / 255.0));
-                db.Set(name + table, numbers);
-            }
+            KrString numbers;
+            for (int i = 0; i < 256; ++i)
+                numbers.Append(KrString::Format(" %f", i / 255.0));
+            db.Set(name + table, numbers);
         }
-        db.Save(StateFileSpec());
     }
-    ~SimulatorFile() { std::filesystem::remove_all(folder); }
-
-    KrFileSpec StateFileSpec() const { return KrFileSpec((folder / "MonitorSimulation.txt").c_str()); }
-    std::string Path() const { return (folder / "MonitorSimulation.txt").string(); }
-
-private:
-    std::filesystem::path folder;
-};
+    return db.ToText();
+}
 
 void LoadSetSave(benchmark::State& state)
 {
-    SimulatorFile file;
-    const KrFileSpec fileSpec = file.StateFileSpec();
+    const TextFile file("MonitorSimulation.txt", SimulatorText());
+    const KrFileSpec fileSpec = file.FileSpec();
     int step = 0;
     for (auto _ : state)
     {
@@ -205,7 +195,7 @@ void LoadSetSave(benchmark::State& state)
 
 void ReadWriteReference(benchmark::State& state)
 {
-    SimulatorFile file;
+    const TextFile file("MonitorSimulation.txt", SimulatorText());
     std::vector<char> bytes(std::filesystem::file_size(file.Path()));
     for (auto _ : state)
     {
