@@ -29,39 +29,32 @@ bool NeedsQuotes(const KrString& text)
     return false;
 }
 
-// As KrString::Quote, written straight into text: up to the first zero byte, with a backslash
-// before every quote and backslash.
-void AppendQuoted(std::string& text, const KrString& field)
+// Most quoted texts hold blanks or line ends only, which are written as they are; the rest
+// (with a quote, a backslash or a zero byte) are written by Quote.
+void AppendField(KrString& text, const KrString& field, bool quoted)
 {
-    const char* bytes = field.Text();
-    text += kQuote;
-    for (;;)
+    if (!quoted)
     {
-        const size_t run = std::strcspn(bytes, "\"\\");
-        text.append(bytes, run);
-        bytes += run;
-        if (*bytes == '\0')
-            break;
-        text += kEscape;
-        text += *bytes++;
+        text.Append(field);
     }
-    text += kQuote;
-}
-
-void AppendField(std::string& text, const KrString& field, bool quoted)
-{
-    if (quoted)
-        AppendQuoted(text, field);
+    else if (std::strcspn(field.Text(), "\"\\") == static_cast<size_t>(field.Length()))
+    {
+        text.Append(kQuote);
+        text.Append(field);
+        text.Append(kQuote);
+    }
     else
-        text.append(field.Text(), static_cast<size_t>(field.Length()));
+    {
+        text.Append(field.Quote());
+    }
 }
 
-void AppendTabs(std::string& text, int32_t count)
+void AppendTabs(KrString& text, int32_t count)
 {
     const int32_t chunk = static_cast<int32_t>(sizeof kTabs - 1);
     for (; count > chunk; count -= chunk)
-        text.append(kTabs, chunk);
-    text.append(kTabs, static_cast<size_t>(count));
+        text.Append(kTabs);
+    text.Append(kTabs + chunk - count);
 }
 
 // The bytes from position up to end; position moves past the delimiter at end, if any.
@@ -136,20 +129,20 @@ KrDBData::KrDBData(const KrDBData& other) = default;
 KrDBData& KrDBData::operator=(const KrDBData& other) = default;
 KrDBData::~KrDBData() = default;
 
-void KrDBData::ToText(std::string& text, int32_t depth) const
+void KrDBData::ToText(KrString& text, int32_t depth) const
 {
     AppendTabs(text, depth);
-    AppendField(text, key, key.Length() == 0 || NeedsQuotes(key));
-    text += " = ";
+    AppendField(text, key, key.IsEmpty() || NeedsQuotes(key));
+    text.Append(" = ");
     AppendField(text, value, NeedsQuotes(value));
-    text += '\n';
+    text.Append('\n');
     if (child.Get() == nullptr)
         return;
     AppendTabs(text, depth);
-    text += "{\n";
+    text.Append("{\n");
     child->AppendText(text, depth + 1);
     AppendTabs(text, depth);
-    text += "}\n";
+    text.Append("}\n");
 }
 
 void KrDBData::Parse(const KrString& text, int32_t& position)

@@ -5,7 +5,6 @@
 #include "KrCore/KrString.h"
 
 #include <cstdint>
-#include <string>
 
 class KrDataBase;
 
@@ -35,7 +34,7 @@ public:
     // as its entries at depth + 1 between a "{" and a "}" line. A key or value holding a
     // space, TAB, CR, LF or double quote is quoted, and so is an empty key; an empty value is
     // written as nothing.
-    virtual void ToText(std::string& text, int32_t depth) const;
+    virtual void ToText(KrString& text, int32_t depth) const;
     // Reads one "key = value" from text at position and moves position past it. A key not
     // followed by a lone "=", and an unclosed quoted key or value, raise KrFormatErr.
     virtual void Parse(const KrString& text, int32_t& position);

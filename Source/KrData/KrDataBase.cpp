@@ -4,10 +4,8 @@
 #include "Krio/KrFile.h"
 #include "Krio/KrFileSpec.h"
 
-#include <climits>
 #include <cstring>
 #include <functional>
-#include <new>
 #include <string_view>
 
 namespace
@@ -137,14 +135,12 @@ void KrDataBase::ReadLevel(const KrString& text, int32_t& position, int32_t dept
 
 KrString KrDataBase::ToText() const
 {
-    std::string text;
+    KrString text;
     AppendText(text, 0);
-    if (text.size() > INT32_MAX)
-        throw std::bad_alloc(); // as for any string beyond its length type
-    return KrString(text.data(), static_cast<int32_t>(text.size()), false);
+    return text;
 }
 
-void KrDataBase::AppendText(std::string& text, int32_t depth) const
+void KrDataBase::AppendText(KrString& text, int32_t depth) const
 {
     for (int32_t i = 0; i < entries.Count(); ++i)
         entries.At(i).ToText(text, depth);

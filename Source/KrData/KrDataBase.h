@@ -10,7 +10,6 @@
 #include "KrData/KrList.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 class KrFileSpec;
@@ -31,7 +30,7 @@ public:
     void ParseText(const KrString& text);
     KrString ToText() const;
     // Appends the text of the entries, each line indented by depth TABs.
-    void AppendText(std::string& text, int32_t depth) const;
+    void AppendText(KrString& text, int32_t depth) const;
 
     bool Exists(const KrString& path) const;
     KrString GetString(const KrString& path, const KrString& defaultText) const;
