@@ -14,6 +14,12 @@ inline bool KrIsLineEnd(char byte)
     return byte == '\r' || byte == '\n';
 }
 
+// Whitespace of the text form, between items and around the '=' of an entry.
+inline bool KrIsWhitespace(char byte)
+{
+    return byte == '\0' || byte == '\t' || byte == ' ' || KrIsLineEnd(byte);
+}
+
 class KrDBData
 {
 public:

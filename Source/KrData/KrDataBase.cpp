@@ -5,16 +5,14 @@
 #include "Krio/KrFileSpec.h"
 
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace
 {
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 const int32_t kByteOrderMarkLength = 3;
-
-bool IsWhitespace(char byte)
-{
-    return KrString::IsDelimiter(byte, KrString());
-}
+const size_t kInitialIndexSlots = 16;
 
 // Passes over whitespace and comments, to where the next item may start. A "#{" comment runs
 // to the first line that starts with "#}" and ends after its '}'; any other '#' comments out
@@ -23,7 +21,7 @@ void SkipToItem(const char* bytes, int32_t length, int32_t& position)
 {
     while (position < length)
     {
-        if (IsWhitespace(bytes[position]))
+        if (KrIsWhitespace(bytes[position]))
         {
             ++position;
         }
@@ -59,6 +57,18 @@ int32_t TopLevelStart(const KrString& text)
     SkipToItem(bytes, length, first);
     return first < length && bytes[first] == '{' ? first + 1 : start;
 }
+
+uint32_t HashOf(const char* key, int32_t length)
+{
+    return static_cast<uint32_t>(std::hash<std::string_view>()(std::string_view(key, static_cast<size_t>(length))));
+}
+
+// Keys compare as zero-terminated texts; key holds length bytes, none of them zero.
+bool KeyEquals(const KrString& entryKey, const char* key, int32_t length)
+{
+    const char* bytes = entryKey.Text();
+    return std::strncmp(bytes, key, static_cast<size_t>(length)) == 0 && bytes[length] == '\0';
+}
 }
 
 void KrDataBase::Load(const KrFileSpec& fileSpec)
@@ -80,6 +90,8 @@ void KrDataBase::ParseText(const KrString& text)
 {
     const KrString source(text); // text may be a value of an entry that Clear drops
     entries.Clear();
+    index = std::vector<IndexSlot>();
+    indexedKeys = 0;
     int32_t position = TopLevelStart(source);
     ReadLevel(source, position, 0);
 }
@@ -110,7 +122,7 @@ void KrDataBase::ReadLevel(const KrString& text, int32_t& position, int32_t dept
             --position; // the byte starts the entry
         KrDBData entry;
         entry.Parse(text, position);
-        entries.Append(entry);
+        AppendEntry(entry);
         if (bracketed)
         {
             SkipToItem(bytes, length, position);
@@ -146,23 +158,14 @@ KrDBData* KrDataBase::Walk(const KrString& path, bool create)
     KrDataBase* level = this;
     for (;;)
     {
-        int32_t to = from;
-        while (to < end && bytes[to] != '/')
-            ++to;
-        const KrString component(bytes + from, to - from, false);
-        KrDBData* entry = nullptr;
-        for (int32_t i = 0; i < level->entries.Count() && entry == nullptr; ++i)
-        {
-            if (level->entries.At(i).Key() == component)
-                entry = &level->entries.At(i);
-        }
+        const void* slash = std::memchr(bytes + from, '/', static_cast<size_t>(end - from));
+        const int32_t to = slash != nullptr ? static_cast<int32_t>(static_cast<const char*>(slash) - bytes) : end;
+        const int32_t found = level->Find(bytes + from, to - from);
+        KrDBData* entry = found >= 0 ? &level->entries.At(found) : nullptr;
         if (entry == nullptr && !create)
             return nullptr;
         if (entry == nullptr)
-        {
-            level->entries.Append(KrDBData(component, KrString()));
-            entry = &level->entries.At(level->entries.Count() - 1);
-        }
+            entry = &level->AppendEntry(KrDBData(KrString(bytes + from, to - from, false), KrString()));
         if (to >= end)
             return entry;
         if (entry->Child() == nullptr && !create)
@@ -172,9 +175,73 @@ KrDBData* KrDataBase::Walk(const KrString& path, bool create)
     }
 }
 
+int32_t KrDataBase::Find(const char* key, int32_t length) const
+{
+    const void* zero = std::memchr(key, '\0', static_cast<size_t>(length));
+    if (zero != nullptr)
+        length = static_cast<int32_t>(static_cast<const char*>(zero) - key);
+    if (index.empty())
+    {
+        ResizeIndex(kInitialIndexSlots);
+        for (int32_t i = 0; i < entries.Count(); ++i)
+            IndexEntry(i);
+    }
+    const IndexSlot& slot = SlotOf(key, length, HashOf(key, length));
+    return slot.position - 1;
+}
+
+KrDBData& KrDataBase::AppendEntry(const KrDBData& entry)
+{
+    entries.Append(entry);
+    const int32_t position = entries.Count() - 1;
+    if (!index.empty())
+        IndexEntry(position);
+    return entries.At(position);
+}
+
+void KrDataBase::IndexEntry(int32_t position) const
+{
+    const char* key = entries.At(position).Key().Text();
+    const int32_t length = static_cast<int32_t>(std::strlen(key));
+    const uint32_t hash = HashOf(key, length);
+    IndexSlot& slot = SlotOf(key, length, hash);
+    if (slot.position != 0)
+        return;
+    slot = IndexSlot{position + 1, hash};
+    if (2 * size_t(++indexedKeys) > index.size()) // at most half full keeps probes short
+        ResizeIndex(2 * index.size());
+}
+
+KrDataBase::IndexSlot& KrDataBase::SlotOf(const char* key, int32_t length, uint32_t hash) const
+{
+    const size_t mask = index.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask)
+    {
+        IndexSlot& slot = index[at];
+        if (slot.position == 0 || (slot.hash == hash && KeyEquals(entries.At(slot.position - 1).Key(), key, length)))
+            return slot;
+    }
+}
+
+void KrDataBase::ResizeIndex(size_t size) const
+{
+    std::vector<IndexSlot> old(size, IndexSlot{0, 0});
+    old.swap(index);
+    const size_t mask = size - 1;
+    for (const IndexSlot& slot : old)
+    {
+        if (slot.position == 0)
+            continue;
+        size_t at = slot.hash & mask;
+        while (index[at].position != 0)
+            at = (at + 1) & mask;
+        index[at] = slot;
+    }
+}
+
 bool KrDataBase::Exists(const KrString& path) const
 {
-    // Walking without create changes nothing.
+    // Walking without create changes no entry.
     return const_cast<KrDataBase*>(this)->Walk(path, false) != nullptr;
 }
 

@@ -1,6 +1,8 @@
-// The key-value data base against plain byte passes: ParseText and ToText of a generated 1 MB
-// settings text next to a memcpy of the same bytes, and the simulator's Load-Set-Save cycle on
-// a file of its size next to reading and writing the same bytes with stdio. Compare each pair.
+// The key-value data base against plain byte passes: ParseText and ToText of a generated 10 MB
+// settings text next to a memcpy of the same bytes and to a plain line reader of the same text
+// (fgets from a file, key and value split, strtod of the numbers), and the simulator's
+// Load-Set-Save cycle on a file of its size next to reading and writing the same bytes with
+// stdio. Compare each pair.
 #include "KrData/KrDataBase.h"
 #include "Krio/KrFileSpec.h"
 
@@ -15,13 +17,15 @@
 
 namespace
 {
-const int32_t kTextSize = 1 << 20;
+const int32_t kTextSize = 10 << 20;
+const int kSectionsPerSizeCheck = 64;
+const int kLineBufferSize = 1 << 16;
 
 // Nested sections with bare numbers and words, quoted texts and long number lists.
 KrString GeneratedSettings()
 {
     KrDataBase db;
-    for (int section = 0; db.ToText().Length() < kTextSize; ++section)
+    for (int section = 0; section % kSectionsPerSizeCheck != 0 || db.ToText().Length() < kTextSize; ++section)
     {
         const KrString name = KrString::Format("Section%d", section);
         for (int i = 0; i < 20; ++i)
@@ -82,47 +86,102 @@ void CopyReference(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * text.Length());
 }
 
-// A file the size of the simulator's: three sections with three 256-number tables each.
-class SimulatorFile
+// A text written to a named file of a temporary folder, removed with the object.
+class TextFile
 {
 public:
-    SimulatorFile()
-        : folder(std::filesystem::temp_directory_path() / ("kr-bench-database-" + std::to_string(std::random_device()())))
+    TextFile(const char* name, const KrString& text)
+        : folder(std::filesystem::temp_directory_path() / ("kr-bench-database-" + std::to_string(std::random_device()()))),
+          path((folder / name).string())
     {
         std::filesystem::create_directories(folder);
-        KrDataBase db;
-        const char* sections[] = {"Left", "Right", "Spare"};
-        for (int s = 0; s < 3; ++s)
-        {
-            db.Set(KrString::Format("Display%d", s), sections[s]);
-            const KrString name = sections[s];
-            db.Set(name + "/VeltPort", KrString::Format("%d", s));
-            db.Set(name + "/MaxBrightness", "100");
-            db.Set(name + "/_Connected", "true");
-            db.Set(name + "/_Brightness", "0.500000");
-            for (const char* table : {"/_RLUT", "/_GLUT", "/_BLUT"})
-            {
-                KrString numbers;
-                for (int i = 0; i < 256; ++i)
-                    numbers.Append(KrString::Format(" %f", i / 255.0));
-                db.Set(name + table, numbers);
-            }
-        }
-        db.Save(StateFileSpec());
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.Text(), 1, static_cast<size_t>(text.Length()), out);
+        std::fclose(out);
     }
-    ~SimulatorFile() { std::filesystem::remove_all(folder); }
+    ~TextFile() { std::filesystem::remove_all(folder); }
 
-    KrFileSpec StateFileSpec() const { return KrFileSpec((folder / "MonitorSimulation.txt").c_str()); }
-    std::string Path() const { return (folder / "MonitorSimulation.txt").string(); }
+    const std::string& Path() const { return path; }
+    KrFileSpec FileSpec() const { return KrFileSpec(path.c_str()); }
 
 private:
     std::filesystem::path folder;
+    std::string path;
 };
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The reference reader: each line split at its " = " into a key and a value, and the numbers
+// of the value read with strtod. Braces and comments are lines like any other.
+void LineReaderReference(benchmark::State& state)
+{
+    const TextFile file("settings.txt", Settings());
+    std::vector<char> line(kLineBufferSize);
+    for (auto _ : state)
+    {
+        std::FILE* in = std::fopen(file.Path().c_str(), "rb");
+        double sum = 0;
+        size_t keyBytes = 0;
+        while (std::fgets(line.data(), kLineBufferSize, in) != nullptr)
+        {
+            char* key = line.data();
+            while (IsSpace(*key))
+                ++key;
+            char* keyEnd = key;
+            while (*keyEnd != '\0' && !IsSpace(*keyEnd))
+                ++keyEnd;
+            char* equals = std::strchr(keyEnd, '=');
+            if (equals == nullptr)
+                continue;
+            keyBytes += static_cast<size_t>(keyEnd - key);
+            for (char* number = equals + 1;;)
+            {
+                char* end = nullptr;
+                const double value = std::strtod(number, &end);
+                if (end == number)
+                    break;
+                sum += value;
+                number = end;
+            }
+        }
+        std::fclose(in);
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(keyBytes);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * Settings().Length());
+}
+
+// A text the size of the simulator's file: three sections with three 256-number tables each.
+KrString SimulatorText()
+{
+    KrDataBase db;
+    const char* sections[] = {"Left", "Right", "Spare"};
+    for (int s = 0; s < 3; ++s)
+    {
+        db.Set(KrString::Format("Display%d", s), sections[s]);
+        const KrString name = sections[s];
+        db.Set(name + "/VeltPort", KrString::Format("%d", s));
+        db.Set(name + "/MaxBrightness", "100");
+        db.Set(name + "/_Connected", "true");
+        db.Set(name + "/_Brightness", "0.500000");
+        for (const char* table : {"/_RLUT", "/_GLUT", "/_BLUT"})
+        {
+            KrString numbers;
+            for (int i = 0; i < 256; ++i)
+                numbers.Append(KrString::Format(" %f", i / 255.0));
+            db.Set(name + table, numbers);
+        }
+    }
+    return db.ToText();
+}
 
 void LoadSetSave(benchmark::State& state)
 {
-    SimulatorFile file;
-    const KrFileSpec fileSpec = file.StateFileSpec();
+    const TextFile file("MonitorSimulation.txt", SimulatorText());
+    const KrFileSpec fileSpec = file.FileSpec();
     int step = 0;
     for (auto _ : state)
     {
@@ -136,7 +195,7 @@ void LoadSetSave(benchmark::State& state)
 
 void ReadWriteReference(benchmark::State& state)
 {
-    SimulatorFile file;
+    const TextFile file("MonitorSimulation.txt", SimulatorText());
     std::vector<char> bytes(std::filesystem::file_size(file.Path()));
     for (auto _ : state)
     {
@@ -154,5 +213,6 @@ void ReadWriteReference(benchmark::State& state)
 BENCHMARK(ParseText)->Unit(benchmark::kMillisecond);
 BENCHMARK(ToText)->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(LineReaderReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadSetSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadWriteReference)->Unit(benchmark::kMicrosecond);

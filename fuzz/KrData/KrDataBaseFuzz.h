@@ -1,5 +1,5 @@
-// What the data base fuzzers check: entries compared byte for byte, and which data bases the
-// text form can carry unchanged.
+// What the data base fuzzers check: entries compared byte for byte, which data bases the text
+// form can carry unchanged, and look-ups that answer as a plain scan does.
 #pragma once
 
 #include "KrData/KrDataBase.h"
@@ -64,4 +64,25 @@ inline bool KrTextReadsBack(const KrDataBase& db)
     KrDataBase back;
     back.ParseText(text);
     return KrSameEntries(db, back) && KrSameBytes(back.ToText(), text);
+}
+
+// Every key of every level, looked up, answers the first entry with that key in a scan of the
+// level; keys that a path can name answer through the path too.
+inline bool KrLookupsMatchScan(const KrDataBase& db)
+{
+    for (int32_t i = 0; i < db.Count(); ++i)
+    {
+        const KrDBData& entry = db.Entry(i);
+        int32_t first = 0;
+        while (!(db.Entry(first).Key() == entry.Key()))
+            ++first;
+        if (db.Find(entry.Key()) != first)
+            return false;
+        const bool named = entry.Key().FindChar('/', 0) < 0;
+        if (named && !KrSameBytes(db.GetString(entry.Key(), KrString()), db.Entry(first).Value()))
+            return false;
+        if (entry.Child() != nullptr && !KrLookupsMatchScan(*entry.Child()))
+            return false;
+    }
+    return true;
 }

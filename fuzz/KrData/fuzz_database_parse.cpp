@@ -1,5 +1,6 @@
 // ParseText of any bytes ends in its entries, KrFormatErr or KrIndexError. Entries that the
-// text form can carry read back unchanged from their ToText.
+// text form can carry read back unchanged from their ToText, and every key looked up answers
+// the first entry that a scan of its level finds.
 #include "KrDataBaseFuzz.h"
 
 #include "KrCore/KrError.h"
@@ -23,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
+    if (!KrLookupsMatchScan(db))
+        std::abort();
     if (KrRoundTrips(db) && !KrStartsWithByteOrderMark(db) && !KrTextReadsBack(db))
         std::abort();
     return 0;

@@ -1,5 +1,6 @@
 // A data base built by Set from the input (zero-separated path and value pairs) reads back
-// from its ToText with equal entries, unless it holds keys the text form cannot carry.
+// from its ToText with equal entries, unless it holds keys the text form cannot carry, and its
+// keys looked up answer as a scan of their level does.
 #include "KrDataBaseFuzz.h"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             db.Set(path.c_str(), value.c_str());
         at = valueEnd + 1;
     }
+    if (!KrLookupsMatchScan(db))
+        std::abort();
     if (KrRoundTrips(db) && !KrStartsWithByteOrderMark(db) && !KrTextReadsBack(db))
         std::abort();
     return 0;

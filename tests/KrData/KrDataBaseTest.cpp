@@ -122,6 +122,12 @@ TEST(KrDataBase, ParseTextReadsTheFormat)
         {"<a = \"1\">\n", "[a]=[1]"},
         {"<\"k\" = \"v\"\n# comment\n>b = 2\n", "[k]=[v][b]=[2]"},
         {"x = y = z\n", "[x]=[y = z]"},
+        {"a = 1\rb = 2\r", "[a]=[1][b]=[2]"},
+        {"k = \"\"\n", "[k]=[]"},
+        {"k = \"\\\\\"\n", "[k]=[\\]"},
+        {"k = \"\\n\\t\\\"\\\\x\"\n", "[k]=[\\n\\t\"\\x]"},
+        {"\"a\\\"b\" = \"c\\\\d\"\n", "[a\"b]=[c\\d]"},
+        {"k = \"#{ } < >\"\n", "[k]=[#{ } < >]"},
         {std::string("a = b\0c\nd = e", 13), std::string("[a]=[b\0c][d]=[e]", 16)},
     };
     for (const auto& c : cases)
@@ -146,6 +152,9 @@ TEST(KrDataBase, MalformedTextRaises)
         {"k = \"escaped end\\\"", KrErrFormatErr},
         {"k = \"", KrErrFormatErr},
         {std::string("k = \"cut\0\"", 10), KrErrFormatErr},
+        {std::string("k = \"cut\\\0\"", 11), KrErrFormatErr},
+        {"k = \"ends in an escape\\", KrErrFormatErr},
+        {"\"k\\\" = 1\n", KrErrFormatErr},
         {"{\n{\n", KrErrIndexError},
         {"# c\n{\n{\na = 1\n}\n}\n", KrErrIndexError},
         {"a = 1\n{\n{\n}\n}\n", KrErrIndexError},
@@ -308,6 +317,155 @@ TEST(KrDataBase, IsAnObjectWithTheBaseName)
     EXPECT_EQ(db->Cast("KrObject"), db);
     EXPECT_EQ(db->Cast("KrDataBase"), nullptr);
     db->Release();
+}
+
+// A level of many keys, some of them twice, in an order unlike that of their names.
+std::string ManyKeysText(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "k" + std::to_string(i * 37 % count) + " = first" + std::to_string(i) + "\n";
+    for (int i = 0; i < count; i += 3)
+        text += "k" + std::to_string(i * 37 % count) + " = again" + std::to_string(i) + "\n";
+    return text;
+}
+
+// The first entry with the key, found by reading every entry in order.
+int32_t FirstByScan(const KrDataBase& db, const KrString& key)
+{
+    for (int32_t i = 0; i < db.Count(); ++i)
+    {
+        if (db.Entry(i).Key() == key)
+            return i;
+    }
+    return -1;
+}
+
+TEST(KrDataBase, LookupsAnswerTheFirstEntryOfAKeyAsTheLevelGrows)
+{
+    for (int count : {1, 15, 16, 17, 1000})
+    {
+        KrDataBase db;
+        db.ParseText(ManyKeysText(count).c_str());
+        for (int32_t i = 0; i < db.Count(); ++i)
+        {
+            const KrString& key = db.Entry(i).Key();
+            const int32_t first = FirstByScan(db, key);
+            ASSERT_EQ(db.Find(key), first) << Text(key) << " of " << count;
+            EXPECT_EQ(Text(db.GetString(key, "none")), Text(db.Entry(first).Value())) << Text(key) << " of " << count;
+        }
+        // New keys after the look-ups, each answering at once; the old ones still do.
+        for (int i = 0; i < count; ++i)
+        {
+            const KrString key = KrString::Format("new%d", i);
+            db.Set(key, KrString::Format("%d", i));
+            ASSERT_EQ(db.GetInt(key, -1), i) << count;
+        }
+        for (int32_t i = 0; i < db.Count(); ++i)
+            ASSERT_EQ(db.Find(db.Entry(i).Key()), FirstByScan(db, db.Entry(i).Key())) << count;
+        EXPECT_EQ(db.Find("missing"), -1);
+        EXPECT_EQ(db.Count(), count + (count + 2) / 3 + count); // Set changed no old entry
+    }
+}
+
+TEST(KrDataBase, SetChangesTheFirstOfTwoEntriesAndParseTextForgetsTheOldKeys)
+{
+    KrDataBase db;
+    db.ParseText("k = 1\nk = 2\nother = 3\n");
+    EXPECT_EQ(Text(db.GetString("k", "")), "1");
+    db.Set("k", "changed");
+    EXPECT_EQ(Structure(db), "[k]=[changed][k]=[2][other]=[3]");
+
+    db.ParseText("other = 4\nk = 5\n"); // after look-ups: every key has moved
+    EXPECT_EQ(db.Find("k"), 1);
+    EXPECT_EQ(Text(db.GetString("k", "")), "5");
+    EXPECT_EQ(Text(db.GetString("other", "")), "4");
+    db.ParseText("x = 1\n");
+    EXPECT_FALSE(db.Exists("k"));
+    EXPECT_EQ(db.Find("x"), 0);
+}
+
+TEST(KrDataBase, KeysCompareAsTextsInPathsAndFind)
+{
+    KrDataBase db;
+    db.Set("k", "1");
+    db.Set("Section/Inner", "2");
+    const KrString cut("k\0tail", 6, false); // a zero byte ends the text of a key
+    const KrString cutSection("Section\0x/Inner", 15, false);
+    const std::pair<KrString, int32_t> finds[] = {
+        {"k", 0}, {cut, 0}, {"K", -1}, {"k ", -1}, {"", -1}, {"Section", 1}, {"Sectio", -1}, {"Section/Inner", -1},
+    };
+    for (const auto& c : finds)
+        EXPECT_EQ(db.Find(c.first), c.second) << Text(c.first);
+    EXPECT_EQ(Text(db.GetString(cut, "")), "1");
+    EXPECT_EQ(Text(db.GetString(cutSection, "")), "2");
+    EXPECT_EQ(db.Count(), 2);
+}
+
+TEST(KrDataBase, LookupsOfAConstDataBaseAndOfSharedChildren)
+{
+    KrDataBase db;
+    for (int i = 0; i < 100; ++i)
+        db.Set(KrString::Format("Section/k%d", i), KrString::Format("%d", i));
+    const KrDataBase& reader = db;
+    EXPECT_EQ(reader.GetInt("Section/k42", -1), 42);
+    EXPECT_TRUE(reader.Exists("Section/k99"));
+
+    // A copied entry shares its child: what is set through one is found through the other.
+    KrDBData copy(db.Entry(0));
+    db.Set("Section/late", "x");
+    EXPECT_EQ(copy.Child()->Find("late"), 100);
+    EXPECT_EQ(Text(copy.Child()->GetString("k7", "")), "7");
+}
+
+TEST(KrDataBase, ToTextKeepsTheOrderOfInsertion)
+{
+    KrDataBase db;
+    std::string expected;
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string key = "k" + std::to_string(i * 7 % 200);
+        db.Set(key.c_str(), "v");
+        expected += key + " = v\n";
+    }
+    for (int i = 199; i >= 0; i -= 2)
+        db.Set(("k" + std::to_string(i)).c_str(), "v"); // existing keys stay where they are
+    EXPECT_EQ(Text(db.ToText()), expected);
+}
+
+TEST(KrDataBase, QuotedFieldsAreWrittenAsQuoteGivesThem)
+{
+    const KrString fields[] = {
+        "two words", "say \"hi\"", "back\\slash and space", "\\\"", "tab\there", "cr\rlf\n", "\"", " ",
+        KrString("cut at\0zero", 11, false),
+    };
+    for (const KrString& field : fields)
+    {
+        KrDataBase db;
+        db.Set("k", field);
+        EXPECT_EQ(Text(db.ToText()), "k = " + Text(field.Quote()) + "\n") << Text(field);
+        KrDataBase keyed;
+        keyed.Set(field, "v");
+        EXPECT_EQ(Text(keyed.ToText()), Text(field.Quote()) + " = v\n") << Text(field);
+    }
+}
+
+TEST(KrDataBase, DeepNestingIsIndentedByOneTabPerLevel)
+{
+    for (int depth : {1, 16, 17, 40})
+    {
+        KrDataBase db;
+        std::string path = "k";
+        for (int i = 0; i < depth; ++i)
+            path += "/k";
+        db.Set(path.c_str(), "v");
+        const std::string text = Text(db.ToText());
+        EXPECT_NE(text.find("\n" + std::string(size_t(depth), '\t') + "k = v\n"), std::string::npos) << depth;
+        EXPECT_EQ(text.find(std::string(size_t(depth) + 1, '\t')), std::string::npos) << depth;
+        KrDataBase back;
+        back.ParseText(db.ToText());
+        EXPECT_EQ(Structure(back), Structure(db));
+    }
 }
 
 class KrDataBaseFiles : public ::testing::Test
