@@ -115,7 +115,7 @@ bool IsSpace(char c)
 }
 
 // The reference reader: each line split at its " = " into a key and a value, and the numbers
-// of the value read with strtod. Braces and comments are lines like any other.
+// of the value, quoted or not, read with strtod. Braces and comments are lines like any other.
 void LineReaderReference(benchmark::State& state)
 {
     const TextFile file("settings.txt", Settings());
@@ -137,7 +137,12 @@ void LineReaderReference(benchmark::State& state)
             if (equals == nullptr)
                 continue;
             keyBytes += static_cast<size_t>(keyEnd - key);
-            for (char* number = equals + 1;;)
+            char* number = equals + 1;
+            while (IsSpace(*number))
+                ++number;
+            if (*number == '"') // the numbers of a quoted value are read too
+                ++number;
+            for (;;)
             {
                 char* end = nullptr;
                 const double value = std::strtod(number, &end);
