@@ -163,23 +163,9 @@ void KrVector::SetSize(int32_t n)
     Replace(resized);
 }
 
-void KrVector::CheckIndex(int32_t index) const
+void KrVector::RaiseIndexError()
 {
-    if (block == nullptr || index < 0 || index >= block->count)
-        KR_RAISE(KrErrIndexError);
-}
-
-double KrVector::Get(int32_t index) const
-{
-    CheckIndex(index);
-    return block->Values()[index];
-}
-
-double& KrVector::At(int32_t index)
-{
-    CheckIndex(index);
-    MakeExclusive();
-    return block->Values()[index];
+    KR_RAISE(KrErrIndexError);
 }
 
 void KrVector::SetType(int32_t tag)

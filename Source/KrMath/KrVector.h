@@ -31,8 +31,18 @@ public:
     // A new record of n elements unless n is the size already: leading values are kept, new
     // ones are 0.0. A negative n keeps no elements and is reported by GetSize as it is.
     void SetSize(int32_t n) override;
-    double Get(int32_t index) const final;
-    double& At(int32_t index) final;
+    double Get(int32_t index) const final
+    {
+        CheckIndex(index);
+        return block->Values()[index];
+    }
+    double& At(int32_t index) final
+    {
+        CheckIndex(index);
+        if (block->refCount > 1)
+            MakeExclusive();
+        return block->Values()[index];
+    }
     int32_t GetType() const override { return block != nullptr ? block->type : 0; }
     void SetType(int32_t tag) override;
     // n doubles as further arguments (pass doubles, not integers).
@@ -83,7 +93,14 @@ public:
 private:
     // Resolves the defaults of a range and checks it against the size.
     void ResolveRange(int32_t& first, int32_t& last) const;
-    void CheckIndex(int32_t index) const;
+    // A negative index wraps to a large unsigned one: one compare covers both ends. A negative
+    // count (a code without elements) admits no index.
+    void CheckIndex(int32_t index) const
+    {
+        if (block == nullptr || static_cast<uint32_t>(index) >= static_cast<uint32_t>(block->ElementCount()))
+            RaiseIndexError();
+    }
+    [[noreturn]] static void RaiseIndexError();
     // The record of a vector with at least one element; KrDimMismatch otherwise.
     const KrVectorBlock& NonEmptyBlock() const;
     // Replaces the record, dropping the reference to the old one.
