@@ -20,7 +20,9 @@
 #include "KrMath/KrVector.h"
 
 #include <cstdint>
+#include <memory>
 
+class KrTableInverse;
 class KrTrafo;
 
 inline constexpr int32_t KrCurveCodeLstar = -2;        // CIE lightness to linear
@@ -101,5 +103,9 @@ private:
     template <class ValueAt>
     void SetTable(int32_t count, ValueAt valueAt);
 
+    // The lookup for inverting a table, made at the first Inverse after the samples changed.
+    const KrTableInverse& InverseLookup() const;
+
     KrVector samples;
+    mutable std::shared_ptr<const KrTableInverse> inverseLookup; // shared by copies of the curve
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class KrStream;
+class KrTableInverse;
 
 class KrVector : public KrVectorData
 {
@@ -77,9 +78,10 @@ public:
     // The elements read as a function sampled at 0, 1/(n - 1), ..., 1, interpolated linearly.
     // Positions outside 0..1 and a NaN position give the nearer end (NaN: element 0).
     double Sample(double x) const;
-    // The position in 0..1 where the vector reaches y (rising, or falling or flat). A single
-    // element reads as flat: 0 from its value upwards, else 1.
-    double InverseSample(double y) const;
+    // The position in 0..1 where the vector reaches y (rising, or falling or flat), found by
+    // bisection. A single element reads as flat: 0 from its value upwards, else 1. A usable
+    // lookup made for this vector's values finds the same segment without bisecting.
+    double InverseSample(double y, const KrTableInverse* lookup = nullptr) const;
 
     double SquaredDistance(const KrVector& other) const;
     double Distance(const KrVector& other) const;
