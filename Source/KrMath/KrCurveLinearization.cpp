@@ -9,6 +9,7 @@
 #include "KrMath/KrTrafo.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -213,6 +214,16 @@ double KrCurveLinearization::Inverse(double y) const
     default:
         KR_RAISE(KrErrArgErr);
     }
+}
+
+bool KrCurveLinearization::IsSameCurveAs(const KrCurveLinearization& other) const
+{
+    const int32_t n = samples.GetSize();
+    if (n != other.samples.GetSize())
+        return false;
+    if (samples.Data() == other.samples.Data())
+        return true;
+    return n == 1 && std::memcmp(samples.Data(), other.samples.Data(), sizeof(double)) == 0;
 }
 
 const KrTableInverse& KrCurveLinearization::InverseLookup() const

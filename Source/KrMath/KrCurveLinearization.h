@@ -97,6 +97,11 @@ public:
     // The numbers at the start of text become the samples; empty text gives the identity.
     virtual void FromText(const KrString& text);
 
+    // Whether other certainly maps every value as this curve does: both share their samples, or
+    // have no elements and the same dimension, or are power curves with bit-identical exponents.
+    // Tables held apart are not compared.
+    bool IsSameCurveAs(const KrCurveLinearization& other) const;
+
 private:
     // The samples become the table of valueAt(i, x) for i = 0..count - 1, x = i/(count - 1),
     // once every value is known.
