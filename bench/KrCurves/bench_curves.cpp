@@ -39,14 +39,16 @@ const std::vector<double>& Inputs()
     return inputs;
 }
 
-void RunKr(benchmark::State& state, const KrCurveLinearization& curve)
+// Forward, or Inverse when direction says so, of every input.
+void RunKr(benchmark::State& state, const KrCurveLinearization& curve,
+           double (KrCurveLinearization::*direction)(double) const = &KrCurveLinearization::Forward)
 {
     const std::vector<double>& inputs = Inputs();
     for (auto _ : state)
     {
         double sum = 0;
         for (double x : inputs)
-            sum += curve.Forward(x);
+            sum += (curve.*direction)(x);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kInputs);
@@ -102,16 +104,7 @@ void TableLcms(benchmark::State& state)
 
 void TableInverseKr(benchmark::State& state)
 {
-    const KrCurveLinearization curve = KrTable();
-    const std::vector<double>& inputs = Inputs();
-    for (auto _ : state)
-    {
-        double sum = 0;
-        for (double y : inputs)
-            sum += curve.Inverse(y);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kInputs);
+    RunKr(state, KrTable(), &KrCurveLinearization::Inverse);
 }
 
 void TableInverseLcms(benchmark::State& state)

@@ -19,7 +19,9 @@ KrMatrix Filled(double base)
     return m;
 }
 
-void SetProductKrMatrix(benchmark::State& state)
+// Runs multiply(a, b, product) on two filled matrices.
+template <class Multiply>
+void RunKr(benchmark::State& state, Multiply multiply)
 {
     const KrMatrix a = Filled(1.0);
     const KrMatrix b = Filled(0.5);
@@ -28,21 +30,20 @@ void SetProductKrMatrix(benchmark::State& state)
     {
         benchmark::DoNotOptimize(&a);
         benchmark::DoNotOptimize(&b);
-        product.SetProduct(a, b);
+        multiply(a, b, product);
         benchmark::DoNotOptimize(product.Data());
         benchmark::ClobberMemory();
     }
 }
 
+void SetProductKrMatrix(benchmark::State& state)
+{
+    RunKr(state, [](const KrMatrix& a, const KrMatrix& b, KrMatrix& product) { product.SetProduct(a, b); });
+}
+
 void GetAtProductKrMatrix(benchmark::State& state)
 {
-    const KrMatrix a = Filled(1.0);
-    const KrMatrix b = Filled(0.5);
-    KrMatrix product(kSize, kSize);
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(&a);
-        benchmark::DoNotOptimize(&b);
+    RunKr(state, [](const KrMatrix& a, const KrMatrix& b, KrMatrix& product) {
         for (int32_t r = 0; r < kSize; ++r)
         {
             for (int32_t c = 0; c < kSize; ++c)
@@ -53,9 +54,7 @@ void GetAtProductKrMatrix(benchmark::State& state)
                 product.At(r, c) = sum;
             }
         }
-        benchmark::DoNotOptimize(product.Data());
-        benchmark::ClobberMemory();
-    }
+    });
 }
 
 void ProductPlainLoop(benchmark::State& state)
