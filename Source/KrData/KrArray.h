@@ -72,12 +72,16 @@ private:
 
     static int32_t Clamped(int32_t n) { return n > 0 ? n : 0; }
 
-    // n elements, the first count assigned from source, the others value-initialised.
-    KrArray(const T* source, int32_t count, int32_t n) : size(Clamped(n)), elements(NewBlock(source, count, size)) {}
+    // Slots of a list: n elements, the first count assigned from source, the others only
+    // default-constructed (scalars undetermined): a list reads no slot it has not written.
+    KrArray(const T* source, int32_t count, int32_t n)
+        : size(Clamped(n)), elements(NewBlock(source, count, size, false))
+    {
+    }
 
-    // A block of n elements, the first count assigned from source and the others
-    // value-initialised (scalars start at zero); null for n = 0. Each element is written once.
-    static T* NewBlock(const T* source, int32_t count, int32_t n)
+    // A block of n elements, the first count assigned from source and, unless told otherwise,
+    // the others value-initialised (scalars start at zero); null for n = 0.
+    static T* NewBlock(const T* source, int32_t count, int32_t n, bool initialiseRest = true)
     {
         if (n == 0)
             return nullptr;
@@ -86,7 +90,7 @@ private:
         {
             for (int32_t i = 0; i < count; ++i)
                 block[i] = source[i];
-            for (int32_t i = count; i < n; ++i)
+            for (int32_t i = count; i < n && initialiseRest; ++i)
                 block[i] = T();
         }
         catch (...)

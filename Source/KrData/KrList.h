@@ -11,7 +11,27 @@ template <class T>
 class KrList
 {
 public:
-    KrList() : slots(kInitialSlots) {}
+    KrList() : slots(nullptr, 0, kInitialSlots) {}
+    // Copies hold the elements in as many slots; only the elements are read.
+    KrList(const KrList& other) : count(other.count), slots(other.slots.elements, other.count, other.slots.size) {}
+    // A list moved from is empty, without slots.
+    KrList(KrList&& other) noexcept : count(other.count), slots(std::move(other.slots)) { other.count = 0; }
+    KrList& operator=(const KrList& other)
+    {
+        if (this != &other)
+        {
+            slots = KrArray<T>(other.slots.elements, other.count, other.slots.size);
+            count = other.count;
+        }
+        return *this;
+    }
+    KrList& operator=(KrList&& other) noexcept
+    {
+        std::swap(count, other.count);
+        slots = std::move(other.slots); // swaps
+        return *this;
+    }
+    ~KrList() = default;
 
     int32_t Count() const { return count; }
     int32_t Capacity() const { return slots.Size(); }
