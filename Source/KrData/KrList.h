@@ -14,7 +14,7 @@ public:
     KrList() : slots(nullptr, 0, kInitialSlots) {}
     // Copies hold the elements in as many slots; only the elements are read.
     KrList(const KrList& other) : count(other.count), slots(other.slots.elements, other.count, other.slots.size) {}
-    // A list moved from is empty, without slots.
+    // A list moved from is left empty, without slots; move assignment swaps the two.
     KrList(KrList&& other) noexcept : count(other.count), slots(std::move(other.slots)) { other.count = 0; }
     KrList& operator=(const KrList& other)
     {
@@ -28,10 +28,9 @@ public:
     KrList& operator=(KrList&& other) noexcept
     {
         std::swap(count, other.count);
-        slots = std::move(other.slots); // swaps
+        slots = std::move(other.slots);
         return *this;
     }
-    ~KrList() = default;
 
     int32_t Count() const { return count; }
     int32_t Capacity() const { return slots.Size(); }
