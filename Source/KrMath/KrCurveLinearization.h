@@ -109,6 +109,7 @@ private:
     void SetTable(int32_t count, ValueAt valueAt);
 
     // The lookup for inverting a table, made at the first Inverse after the samples changed.
+    // Inverse thus writes even to a const curve, which stays on one thread at a time.
     const KrTableInverse& InverseLookup() const;
 
     KrVector samples;
