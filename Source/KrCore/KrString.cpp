@@ -2,12 +2,15 @@
 
 #include "KrCore/KrError.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -337,12 +340,44 @@ KrString KrString::ReplaceChar(char from, char to) const
 
 KrString KrString::ReplaceAll(const KrString& from, const KrString& to) const
 {
-    KrString result(*this);
-    if (from.IsEmpty())
-        return result;
     const int32_t fromLength = from.Length();
-    for (int32_t at = result.Find(from, 0, false); at >= 0; at = result.Find(from, at + to.Length(), false))
-        result = result.Substring(0, at) + to + result.Substring(at + fromLength, -1);
+    if (fromLength <= 0 || Length() < fromLength)
+        return *this;
+    // Find compares like strncmp: a zero byte in the needle ends what must match, though a
+    // match still replaces fromLength bytes.
+    const std::string_view text(Text(), static_cast<size_t>(Length()));
+    const size_t patternLength = std::min(std::strlen(from.Text()) + 1, static_cast<size_t>(fromLength));
+    const std::string_view pattern(from.Text(), patternLength);
+    const size_t lastStart = text.size() - static_cast<size_t>(fromLength);
+    std::vector<int32_t> matches;
+    for (size_t at = text.find(pattern); at <= lastStart; at = text.find(pattern, at + static_cast<size_t>(fromLength)))
+        matches.push_back(static_cast<int32_t>(at));
+    if (matches.empty())
+        return *this;
+
+    const int32_t toLength = to.Length();
+    const int32_t tailStart = matches.back() + fromLength;
+    const int64_t headLength = int64_t(tailStart) + int64_t(matches.size()) * (toLength - fromLength);
+    const int64_t tailLength = int64_t(text.size()) - tailStart;
+    if (headLength + tailLength > INT32_MAX)
+        throw std::bad_alloc();
+    // Laid out as appending the tail to the replaced head leaves it; a replacement at the very
+    // start makes a text string of a raw one.
+    const int64_t capacity =
+        tailLength > 0 ? GrownCapacity(static_cast<int32_t>(headLength), headLength + tailLength) : headLength;
+    KrString result(
+        NewBuffer(capacity, IsRaw() && matches.front() > 0, nullptr, static_cast<int32_t>(headLength + tailLength)));
+    char* out = result.buffer->Bytes();
+    size_t copied = 0; // source bytes dealt with so far
+    for (const int32_t at : matches)
+    {
+        std::memcpy(out, text.data() + copied, size_t(at) - copied);
+        out += size_t(at) - copied;
+        std::memcpy(out, to.Text(), static_cast<size_t>(toLength));
+        out += toLength;
+        copied = size_t(at) + size_t(fromLength);
+    }
+    std::memcpy(out, text.data() + copied, text.size() - copied);
     return result;
 }
 

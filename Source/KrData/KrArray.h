@@ -8,6 +8,9 @@
 #include <utility>
 
 template <class T>
+class KrList;
+
+template <class T>
 class KrArray
 {
 public:
@@ -64,18 +67,31 @@ public:
     }
 
 private:
+    // A list checks its own index, which always lies within its slots.
+    friend class KrList<T>;
+
     static int32_t Clamped(int32_t n) { return n > 0 ? n : 0; }
 
-    // A block of n elements, the first count assigned from source; null for n = 0.
-    static T* NewBlock(const T* source, int32_t count, int32_t n)
+    // Slots of a list: n elements, the first count assigned from source, the others only
+    // default-constructed (scalars undetermined): a list reads no slot it has not written.
+    KrArray(const T* source, int32_t count, int32_t n)
+        : size(Clamped(n)), elements(NewBlock(source, count, size, false))
+    {
+    }
+
+    // A block of n elements, the first count assigned from source and, unless told otherwise,
+    // the others value-initialised (scalars start at zero); null for n = 0.
+    static T* NewBlock(const T* source, int32_t count, int32_t n, bool initialiseRest = true)
     {
         if (n == 0)
             return nullptr;
-        T* block = new T[n](); // scalars start at zero
+        T* block = new T[n];
         try
         {
             for (int32_t i = 0; i < count; ++i)
                 block[i] = source[i];
+            for (int32_t i = count; i < n && initialiseRest; ++i)
+                block[i] = T();
         }
         catch (...)
         {
@@ -93,9 +109,10 @@ private:
         delete[] old;
     }
 
+    // Negative indexes wrap to large unsigned ones: one compare covers both ends.
     void CheckIndex(int32_t index) const
     {
-        if (index < 0 || index >= size)
+        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(size))
             KR_RAISE(KrErrIndexError);
     }
 

@@ -1,4 +1,4 @@
-// An append-only sequence in a ring of slots that grows geometrically.
+// An append-only sequence in slots that grow geometrically (2 * count + 1).
 #pragma once
 
 #include "KrCore/KrError.h"
@@ -11,25 +11,44 @@ template <class T>
 class KrList
 {
 public:
-    KrList() : slots(kInitialSlots) {}
+    KrList() : slots(nullptr, 0, kInitialSlots) {}
+    // Copies hold the elements in as many slots; only the elements are read.
+    KrList(const KrList& other) : count(other.count), slots(other.slots.elements, other.count, other.slots.size) {}
+    // A list moved from is left empty, without slots; move assignment swaps the two.
+    KrList(KrList&& other) noexcept : count(other.count), slots(std::move(other.slots)) { other.count = 0; }
+    KrList& operator=(const KrList& other)
+    {
+        if (this != &other)
+        {
+            slots = KrArray<T>(other.slots.elements, other.count, other.slots.size);
+            count = other.count;
+        }
+        return *this;
+    }
+    KrList& operator=(KrList&& other) noexcept
+    {
+        std::swap(count, other.count);
+        slots = std::move(other.slots);
+        return *this;
+    }
 
     int32_t Count() const { return count; }
     int32_t Capacity() const { return slots.Size(); }
 
-    T& At(int32_t index) { return slots.At(SlotOf(index)); }
-    const T& At(int32_t index) const { return slots.At(SlotOf(index)); }
+    T& At(int32_t index) { return slots.elements[CheckedIndex(index)]; }
+    const T& At(int32_t index) const { return slots.elements[CheckedIndex(index)]; }
 
     void Append(const T& value)
     {
-        if (count < slots.Size())
+        if (count < slots.size)
         {
-            Store(value);
+            slots.elements[count] = value;
         }
         else
         {
             const T copy(value); // value may live in the slots that Resize replaces
             Resize(2 * count + 1);
-            Store(copy);
+            slots.elements[count] = copy;
         }
         ++count;
     }
@@ -39,14 +58,9 @@ public:
     {
         if (n == count)
             return;
-        KrArray<T> resized(n);
-        const int32_t kept = count < resized.Size() ? count : resized.Size();
-        for (int32_t i = 0; i < kept; ++i)
-            resized.At(i) = At(i);
-        slots = std::move(resized);
+        const int32_t kept = count < n ? count : (n > 0 ? n : 0);
+        slots = KrArray<T>(slots.elements, kept, n);
         count = kept;
-        head = 0;
-        tail = kept - 1;
     }
 
     // Empties the list and gives back all slots.
@@ -54,30 +68,21 @@ public:
     {
         slots.SetSize(0);
         count = 0;
-        head = 0;
-        tail = -1;
     }
 
 private:
     static const int32_t kInitialSlots = 10;
 
-    int32_t SlotOf(int32_t index) const
+    // Elements are only ever added behind the last one and the slots are rebuilt from the
+    // first, so the ring the slots could form never wraps: element i lives in slot i, and
+    // index < count <= slots is the one check an access needs.
+    int32_t CheckedIndex(int32_t index) const
     {
-        if (index < 0 || index >= count)
+        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(count))
             KR_RAISE(KrErrIndexError);
-        return static_cast<int32_t>((int64_t(head) + index) % slots.Size());
-    }
-
-    // Puts value into the slot after the tail, wrapping around.
-    void Store(const T& value)
-    {
-        const int32_t next = tail + 1 == slots.Size() ? 0 : tail + 1;
-        slots.At(next) = value;
-        tail = next;
+        return index;
     }
 
     int32_t count = 0;
-    int32_t head = 0;
-    int32_t tail = -1;
     KrArray<T> slots;
 };

@@ -7,10 +7,16 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 constexpr double kLevelScale = 255.0;
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // Samples the transform and turns each component, divided by the level scale, into a table
 // value with shape.
@@ -18,6 +24,8 @@ template <class Shape>
 void BuildTables(const KrTrafo& transform, KrCalibrationTables& tables, Shape shape)
 {
     KrVector color(KrCalibrationTables::kChannels, KrSignature("RGB "));
+    double previousComponent = 0.0;
+    double previousShaped = 0.0;
     for (int level = 0; level < KrCalibrationTables::kLevels; ++level)
     {
         color.Fill(level);
@@ -25,7 +33,13 @@ void BuildTables(const KrTrafo& transform, KrCalibrationTables& tables, Shape sh
         for (int channel = 0; channel < KrCalibrationTables::kChannels; ++channel)
         {
             const double component = color.Get(channel);
-            const double shaped = shape(component / kLevelScale);
+            // Grey levels mostly come back grey: a component equal to the one before, bit for
+            // bit, has the same shaped value.
+            const double shaped = channel > 0 && SameBits(component, previousComponent)
+                                      ? previousShaped
+                                      : shape(component / kLevelScale);
+            previousComponent = component;
+            previousShaped = shaped;
             // A NaN or infinity would reach the monitor's tables as it is; beyond the float
             // range the conversion itself is undefined.
             if (!std::isfinite(component) || !(std::fabs(shaped) <= FLT_MAX))

@@ -3,6 +3,8 @@
 #include "KrColor/KrColorSpace.h"
 #include "KrCore/KrError.h"
 
+#include <cstring>
+
 namespace
 {
 // The default attribute: key 1 holds "1".
@@ -155,10 +157,16 @@ KrVector KrColorLinearization::Apply(const KrVector& in, CurveDirection directio
     const int32_t space = in.GetType();
     const bool known = KrIsKnownColorSpace(space);
     KrVector r = known ? KrNormalizeColor(in) : in;
+    double previousInput = 0.0;
     for (int32_t i = 0; i < curves.Size(); ++i)
     {
         double& value = r.At(i);
-        value = (curves.At(i).*direction)(value);
+        const double input = value;
+        // A grey through equal curves: the channel before has the answer already.
+        const bool repeated = i > 0 && std::memcmp(&input, &previousInput, sizeof input) == 0 &&
+                              curves.At(i).IsSameCurveAs(curves.At(i - 1));
+        value = repeated ? r.Get(i - 1) : (curves.At(i).*direction)(input);
+        previousInput = input;
     }
     return known ? KrDenormalizeColor(r, space) : r;
 }

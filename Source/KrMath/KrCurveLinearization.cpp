@@ -5,9 +5,11 @@
 #include "KrMath/KrICCParametricCurve.h"
 #include "KrMath/KrMatrix.h"
 #include "KrMath/KrSmoothSpline.h"
+#include "KrMath/KrTableInverse.h"
 #include "KrMath/KrTrafo.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -194,7 +196,7 @@ double KrCurveLinearization::Inverse(double y) const
 {
     const int32_t n = samples.GetSize();
     if (n >= 2)
-        return samples.InverseSample(y);
+        return samples.InverseSample(y, &InverseLookup());
     switch (n)
     {
     case 1:
@@ -212,6 +214,24 @@ double KrCurveLinearization::Inverse(double y) const
     default:
         KR_RAISE(KrErrArgErr);
     }
+}
+
+bool KrCurveLinearization::IsSameCurveAs(const KrCurveLinearization& other) const
+{
+    const int32_t n = samples.GetSize();
+    if (n != other.samples.GetSize())
+        return false;
+    if (samples.Data() == other.samples.Data())
+        return true;
+    return n == 1 && std::memcmp(samples.Data(), other.samples.Data(), sizeof(double)) == 0;
+}
+
+const KrTableInverse& KrCurveLinearization::InverseLookup() const
+{
+    // The lookup holds its table's values, so no other values can appear at that address.
+    if (inverseLookup == nullptr || inverseLookup->Table().Data() != samples.Data())
+        inverseLookup = std::make_shared<const KrTableInverse>(samples);
+    return *inverseLookup;
 }
 
 bool KrCurveLinearization::IsIdentity() const

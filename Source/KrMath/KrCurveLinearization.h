@@ -20,7 +20,9 @@
 #include "KrMath/KrVector.h"
 
 #include <cstdint>
+#include <memory>
 
+class KrTableInverse;
 class KrTrafo;
 
 inline constexpr int32_t KrCurveCodeLstar = -2;        // CIE lightness to linear
@@ -95,11 +97,21 @@ public:
     // The numbers at the start of text become the samples; empty text gives the identity.
     virtual void FromText(const KrString& text);
 
+    // Whether other certainly maps every value as this curve does: both share their samples, or
+    // have no elements and the same dimension, or are power curves with bit-identical exponents.
+    // Tables held apart are not compared.
+    bool IsSameCurveAs(const KrCurveLinearization& other) const;
+
 private:
     // The samples become the table of valueAt(i, x) for i = 0..count - 1, x = i/(count - 1),
     // once every value is known.
     template <class ValueAt>
     void SetTable(int32_t count, ValueAt valueAt);
 
+    // The lookup for inverting a table, made at the first Inverse after the samples changed.
+    // Inverse thus writes even to a const curve, which stays on one thread at a time.
+    const KrTableInverse& InverseLookup() const;
+
     KrVector samples;
+    mutable std::shared_ptr<const KrTableInverse> inverseLookup; // shared by copies of the curve
 };

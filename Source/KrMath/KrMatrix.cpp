@@ -9,6 +9,8 @@
 namespace
 {
 const char kDefaultTextFormat[] = "%f ";
+// Colours have three channels: products with this inner size are the common ones.
+const int32_t kColorChannels = 3;
 
 int32_t Smaller(int32_t a, int32_t b)
 {
@@ -110,23 +112,9 @@ void KrMatrix::SetSize(int32_t rows, int32_t columns)
     Replace(resized);
 }
 
-void KrMatrix::CheckIndex(int32_t row, int32_t column) const
+void KrMatrix::RaiseIndexError()
 {
-    if (block == nullptr || row < 0 || row >= block->rows || column < 0 || column >= block->columns)
-        KR_RAISE(KrErrIndexError);
-}
-
-double KrMatrix::Get(int32_t row, int32_t column) const
-{
-    CheckIndex(row, column);
-    return block->Values()[Offset(row, column)];
-}
-
-double& KrMatrix::At(int32_t row, int32_t column)
-{
-    CheckIndex(row, column);
-    MakeExclusive();
-    return block->Values()[Offset(row, column)];
+    KR_RAISE(KrErrIndexError);
 }
 
 void KrMatrix::SetType(int32_t tag)
@@ -222,4 +210,45 @@ void KrMatrix::SetColumn(int32_t column, const KrVector& v)
     MakeExclusive();
     for (int32_t r = 0; r < block->rows; ++r)
         block->Values()[Offset(r, column)] = v.Data()[r];
+}
+
+void KrMatrix::SetProduct(const KrMatrix& a, const KrMatrix& b)
+{
+    // Qualified calls: both are ours, no need to go through the table.
+    const int32_t inner = a.KrMatrix::GetColumns();
+    if (inner != b.KrMatrix::GetRows())
+        KR_RAISE(KrErrDimMismatch);
+    const int32_t rows = a.KrMatrix::GetRows();
+    const int32_t columns = b.KrMatrix::GetColumns();
+    const int32_t tag = a.KrMatrix::GetType();
+    CheckShape(rows, columns);
+    // An unshared record of the right shape that is neither factor's takes the product in place.
+    const bool inPlace = block != nullptr && block != a.block && block != b.block && block->refCount == 1 &&
+                         block->rows == rows && block->columns == columns;
+    KrMatrixBlock* target = inPlace ? block : KrMatrixBlock::Acquire(rows, columns, tag, nullptr);
+    target->type = tag;
+    // The target is never a factor's record.
+    double* __restrict out = target->Values();
+    const double* __restrict aValues = a.Data();
+    const double* __restrict bValues = b.Data();
+    for (int32_t r = 0; r < rows; ++r)
+    {
+        const double* aRow = aValues + size_t(r) * inner;
+        double* outRow = out + size_t(r) * columns;
+        if (inner == kColorChannels) // the common case, spelled out so the sums run side by side
+        {
+            for (int32_t c = 0; c < columns; ++c)
+                outRow[c] = aRow[0] * bValues[c] + aRow[1] * bValues[columns + c] + aRow[2] * bValues[2 * columns + c];
+            continue;
+        }
+        for (int32_t c = 0; c < columns; ++c)
+        {
+            double sum = 0.0;
+            for (int32_t k = 0; k < inner; ++k)
+                sum += aRow[k] * bValues[size_t(k) * columns + c];
+            outRow[c] = sum;
+        }
+    }
+    if (!inPlace)
+        Replace(target);
 }

@@ -28,8 +28,18 @@ public:
     int32_t GetColumns() const override { return block != nullptr ? block->columns : 0; }
     // Elements present in both shapes are kept, the others are 0.0.
     void SetSize(int32_t rows, int32_t columns) override;
-    double Get(int32_t row, int32_t column) const final;
-    double& At(int32_t row, int32_t column) final;
+    double Get(int32_t row, int32_t column) const final
+    {
+        CheckIndex(row, column);
+        return block->Values()[Offset(row, column)];
+    }
+    double& At(int32_t row, int32_t column) final
+    {
+        CheckIndex(row, column);
+        if (block->refCount > 1)
+            MakeExclusive();
+        return block->Values()[Offset(row, column)];
+    }
     int32_t GetType() const override { return block != nullptr ? block->type : 0; }
     void SetType(int32_t tag) override;
     // Unless omitHeader, "rows columns tag " first; then every element, row after row, printed
@@ -48,10 +58,20 @@ public:
     // v must have one element per column (SetRow) or per row (SetColumn).
     void SetRow(int32_t row, const KrVector& v);
     void SetColumn(int32_t column, const KrVector& v);
+    // This matrix becomes the product a x b, tagged like a; either factor may be this matrix.
+    // KrDimMismatch unless a has as many columns as b has rows.
+    void SetProduct(const KrMatrix& a, const KrMatrix& b);
 
 private:
     static void CheckShape(int32_t rows, int32_t columns);
-    void CheckIndex(int32_t row, int32_t column) const;
+    // Negative indexes wrap to large unsigned ones: one compare per index covers both ends.
+    void CheckIndex(int32_t row, int32_t column) const
+    {
+        if (block == nullptr || static_cast<uint32_t>(row) >= static_cast<uint32_t>(block->rows) ||
+            static_cast<uint32_t>(column) >= static_cast<uint32_t>(block->columns))
+            RaiseIndexError();
+    }
+    [[noreturn]] static void RaiseIndexError();
     // Where element (row, column) lies among the values.
     size_t Offset(int32_t row, int32_t column) const { return static_cast<size_t>(row) * block->columns + column; }
     // Replaces the record, dropping the reference to the old one.

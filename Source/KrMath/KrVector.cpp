@@ -2,6 +2,7 @@
 
 #include "KrCore/KrError.h"
 #include "KrMath/KrNumberText.h"
+#include "KrMath/KrTableInverse.h"
 #include "Krio/KrXStream.h"
 
 #include <cmath>
@@ -77,6 +78,16 @@ void FromCodes(KrVector& v, const Code* in, const KrVectorData& low, const KrVec
         const double h = high.Get(i);
         v.At(i) = l + in[i] / maxCode * (h - l);
     }
+}
+
+// Where y lies between the positions x0 and x1 of the neighbours v[lo] and v[lo + 1]; the
+// middle when they are level.
+double InterpolatedPosition(const double* v, int32_t lo, double x0, double x1, double y)
+{
+    const double step = v[lo + 1] - v[lo];
+    if (std::fabs(step) <= kFlatStep)
+        return (x0 + x1) / 2.0;
+    return x0 + (y - v[lo]) / step * (x1 - x0);
 }
 
 bool IsKeyword(const char* word, const char* keyword)
@@ -163,23 +174,9 @@ void KrVector::SetSize(int32_t n)
     Replace(resized);
 }
 
-void KrVector::CheckIndex(int32_t index) const
+void KrVector::RaiseIndexError()
 {
-    if (block == nullptr || index < 0 || index >= block->count)
-        KR_RAISE(KrErrIndexError);
-}
-
-double KrVector::Get(int32_t index) const
-{
-    CheckIndex(index);
-    return block->Values()[index];
-}
-
-double& KrVector::At(int32_t index)
-{
-    CheckIndex(index);
-    MakeExclusive();
-    return block->Values()[index];
+    KR_RAISE(KrErrIndexError);
 }
 
 void KrVector::SetType(int32_t tag)
@@ -422,7 +419,7 @@ double KrVector::Sample(double x) const
     return (1.0 - f) * v[i] + f * v[i + 1];
 }
 
-double KrVector::InverseSample(double y) const
+double KrVector::InverseSample(double y, const KrTableInverse* lookup) const
 {
     const KrVectorBlock& samples = NonEmptyBlock();
     const int32_t n = samples.count;
@@ -430,44 +427,27 @@ double KrVector::InverseSample(double y) const
     if (n == 1) // read as flat: its position is 0 from its value upwards, else 1
         return y < v[0] ? 1.0 : 0.0;
 
+    const bool rising = v[n - 1] > v[0];
+    if (rising ? y <= v[0] : y >= v[0])
+        return 0.0;
+    if (rising ? y >= v[n - 1] : y <= v[n - 1])
+        return 1.0;
+    if (lookup != nullptr && lookup->IsUsable() && !std::isnan(y)) // NaN takes the bisection's own path
+    {
+        const int32_t lo = lookup->Segment(y);
+        return InterpolatedPosition(v, lo, lookup->Position(lo), lookup->Position(lo + 1), y);
+    }
     int32_t lo = 0;
     int32_t hi = n - 1;
-    if (v[n - 1] > v[0])
+    while (lo + 1 < hi)
     {
-        if (y <= v[0])
-            return 0.0;
-        if (y >= v[n - 1])
-            return 1.0;
-        while (lo + 1 < hi)
-        {
-            const int32_t mid = lo + (hi - lo) / 2;
-            if (y < v[mid])
-                hi = mid;
-            else
-                lo = mid;
-        }
+        const int32_t mid = lo + (hi - lo) / 2;
+        if ((y < v[mid]) == rising)
+            hi = mid;
+        else
+            lo = mid;
     }
-    else
-    {
-        if (y >= v[0])
-            return 0.0;
-        if (y <= v[n - 1])
-            return 1.0;
-        while (lo + 1 < hi)
-        {
-            const int32_t mid = lo + (hi - lo) / 2;
-            if (y < v[mid])
-                lo = mid;
-            else
-                hi = mid;
-        }
-    }
-    const double x0 = static_cast<double>(lo) / (n - 1);
-    const double x1 = static_cast<double>(hi) / (n - 1);
-    const double step = v[hi] - v[lo];
-    if (std::fabs(step) <= kFlatStep)
-        return (x0 + x1) / 2.0;
-    return x0 + (y - v[lo]) / step * (x1 - x0);
+    return InterpolatedPosition(v, lo, static_cast<double>(lo) / (n - 1), static_cast<double>(hi) / (n - 1), y);
 }
 
 double KrVector::SquaredDistance(const KrVector& other) const

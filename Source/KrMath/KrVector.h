@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class KrStream;
+class KrTableInverse;
 
 class KrVector : public KrVectorData
 {
@@ -31,8 +32,18 @@ public:
     // A new record of n elements unless n is the size already: leading values are kept, new
     // ones are 0.0. A negative n keeps no elements and is reported by GetSize as it is.
     void SetSize(int32_t n) override;
-    double Get(int32_t index) const final;
-    double& At(int32_t index) final;
+    double Get(int32_t index) const final
+    {
+        CheckIndex(index);
+        return block->Values()[index];
+    }
+    double& At(int32_t index) final
+    {
+        CheckIndex(index);
+        if (block->refCount > 1)
+            MakeExclusive();
+        return block->Values()[index];
+    }
     int32_t GetType() const override { return block != nullptr ? block->type : 0; }
     void SetType(int32_t tag) override;
     // n doubles as further arguments (pass doubles, not integers).
@@ -67,9 +78,10 @@ public:
     // The elements read as a function sampled at 0, 1/(n - 1), ..., 1, interpolated linearly.
     // Positions outside 0..1 and a NaN position give the nearer end (NaN: element 0).
     double Sample(double x) const;
-    // The position in 0..1 where the vector reaches y (rising, or falling or flat). A single
-    // element reads as flat: 0 from its value upwards, else 1.
-    double InverseSample(double y) const;
+    // The position in 0..1 where the vector reaches y (rising, or falling or flat), found by
+    // bisection. A single element reads as flat: 0 from its value upwards, else 1. A usable
+    // lookup made for this vector's values finds the same segment without bisecting.
+    double InverseSample(double y, const KrTableInverse* lookup = nullptr) const;
 
     double SquaredDistance(const KrVector& other) const;
     double Distance(const KrVector& other) const;
@@ -83,7 +95,14 @@ public:
 private:
     // Resolves the defaults of a range and checks it against the size.
     void ResolveRange(int32_t& first, int32_t& last) const;
-    void CheckIndex(int32_t index) const;
+    // A negative index wraps to a large unsigned one: one compare covers both ends. A negative
+    // count (a code without elements) admits no index.
+    void CheckIndex(int32_t index) const
+    {
+        if (block == nullptr || static_cast<uint32_t>(index) >= static_cast<uint32_t>(block->ElementCount()))
+            RaiseIndexError();
+    }
+    [[noreturn]] static void RaiseIndexError();
     // The record of a vector with at least one element; KrDimMismatch otherwise.
     const KrVectorBlock& NonEmptyBlock() const;
     // Replaces the record, dropping the reference to the old one.

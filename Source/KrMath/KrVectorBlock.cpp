@@ -2,18 +2,20 @@
 
 #include <cstring>
 #include <new>
-#include <utility>
 
 namespace
 {
 // Never destroyed, so vectors that outlive static destruction can still release into it.
 KrVectorBlockCache cache;
 
-// Each thread keeps its last released small record in front of the shared cache, so the
-// common create-and-drop cycle of colour vectors needs no atomic operation. The first record a
-// thread parks there arms a hand-back: at thread exit the record goes to the shared cache, and
-// later releases on that thread go there directly.
-thread_local KrVectorBlock* spare = nullptr;
+// Each thread keeps its last few released small records in front of the shared cache, so the
+// common create-and-drop cycles of colour vectors need no atomic operation (a transform of one
+// colour has several records alive at once). The first record a thread parks there arms a
+// hand-back: at thread exit the records go to the shared cache, and later releases on that
+// thread go there directly.
+const int32_t kSpareCount = 4;
+thread_local KrVectorBlock* spares[kSpareCount] = {};
+thread_local int32_t spareCount = 0;
 enum class SpareState : uint8_t
 {
     Unarmed,
@@ -27,9 +29,8 @@ struct SpareHandBack
     ~SpareHandBack()
     {
         spareState = SpareState::Gone;
-        if (spare != nullptr)
-            cache.Put(spare);
-        spare = nullptr;
+        while (spareCount > 0)
+            cache.Put(spares[--spareCount]);
     }
 };
 
@@ -57,8 +58,8 @@ void KrVectorBlock::Free(KrVectorBlock* block)
 KrVectorBlock* KrVectorBlock::Acquire(int32_t count, int32_t type, const double* values)
 {
     KrVectorBlock* block = nullptr;
-    if (count <= kSmallCapacity)
-        std::swap(block, spare);
+    if (count <= kSmallCapacity && spareCount > 0)
+        block = spares[--spareCount];
     if (block == nullptr)
         block = cache.Take([count](const KrVectorBlock& cached) { return Fits(cached, count); });
     if (block == nullptr)
@@ -76,14 +77,14 @@ KrVectorBlock* KrVectorBlock::Acquire(int32_t count, int32_t type, const double*
 
 void KrVectorBlock::Recycle(KrVectorBlock* block)
 {
-    if (block->count <= kSmallCapacity && spare == nullptr && spareState != SpareState::Gone)
+    if (block->count <= kSmallCapacity && spareCount < kSpareCount && spareState != SpareState::Gone)
     {
         if (spareState == SpareState::Unarmed)
         {
             thread_local SpareHandBack handBack;
             spareState = SpareState::Armed;
         }
-        spare = block;
+        spares[spareCount++] = block;
         return;
     }
     cache.Put(block);

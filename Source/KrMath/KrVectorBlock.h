@@ -1,6 +1,6 @@
 // The storage record of KrVector: one heap block shared by all vectors that are copies of
-// each other, its doubles right after the header. Released records are kept for reuse: a small
-// one in a one-record spare of the releasing thread, the others in a process-wide cache.
+// each other, its doubles right after the header. Released records are kept for reuse: small
+// ones in a few spares of the releasing thread, the others in a process-wide cache.
 #pragma once
 
 #include "KrMath/KrBlockCache.h"
@@ -27,14 +27,14 @@ struct alignas(double) KrVectorBlock
         return count <= kSmallCapacity || cached.count == count;
     }
     // A record with one reference, count and type, holding a copy of values (zeros when values
-    // is null); taken from the thread's spare or the cache when one fits.
+    // is null); taken from the thread's spares or the cache when one fits.
     static KrVectorBlock* Acquire(int32_t count, int32_t type, const double* values);
     static void Retain(KrVectorBlock* block)
     {
         if (block != nullptr)
             ++block->refCount;
     }
-    // Drops one reference; the last one hands the record to the spare or the cache.
+    // Drops one reference; the last one hands the record to the spares or the cache.
     static void Release(KrVectorBlock* block)
     {
         if (block != nullptr && --block->refCount == 0)

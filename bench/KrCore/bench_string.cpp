@@ -1,9 +1,12 @@
 // KrString against std::string: copies of a 40-byte text (a count update against an
-// allocation) and single-byte appends (against push_back). Compare the pairs by their times.
+// allocation), single-byte appends (against push_back), and ReplaceAll of "//" by "/" in texts
+// of 6.4, 64 and 640 KB (against a find-and-append loop over std::string, which shows the
+// growth exponent too). Compare the pairs by their times.
 #include "KrCore/KrString.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 namespace
@@ -12,6 +15,8 @@ const char kText[] = "a forty-byte text for copying benchmarks"; // 40 bytes
 static_assert(sizeof kText == 41, "the text is 40 bytes");
 const int kCopies = 10000000;
 const int kAppends = 1000000;
+// One "//" in every 11 bytes, as in a long list of doubled path separators.
+const char kPathPiece[] = "folder//a/x";
 
 void CopyKrString(benchmark::State& state)
 {
@@ -89,6 +94,49 @@ void PushBackStdString(benchmark::State& state)
         benchmark::DoNotOptimize(text);
     }
 }
+
+std::string PathText(int64_t size)
+{
+    std::string text;
+    while (static_cast<int64_t>(text.size()) + int64_t(sizeof kPathPiece) - 1 <= size)
+        text += kPathPiece;
+    text.resize(static_cast<size_t>(size), 'x');
+    return text;
+}
+
+void ReplaceAllKrString(benchmark::State& state)
+{
+    const KrString text(PathText(state.range(0)).c_str());
+    const KrString from("//");
+    const KrString to("/");
+    for (auto _ : state)
+    {
+        KrString replaced = text.ReplaceAll(from, to);
+        benchmark::DoNotOptimize(replaced);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void ReplaceAllFindAppend(benchmark::State& state)
+{
+    const std::string text = PathText(state.range(0));
+    const std::string from("//");
+    const std::string to("/");
+    for (auto _ : state)
+    {
+        std::string replaced;
+        size_t at = 0;
+        for (size_t match = text.find(from); match != std::string::npos; match = text.find(from, at))
+        {
+            replaced.append(text, at, match - at);
+            replaced += to;
+            at = match + from.size();
+        }
+        replaced.append(text, at, std::string::npos);
+        benchmark::DoNotOptimize(replaced);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
 }
 
 BENCHMARK(CopyKrString)->Unit(benchmark::kMillisecond);
@@ -97,3 +145,5 @@ BENCHMARK(AssignKrString)->Unit(benchmark::kMillisecond);
 BENCHMARK(AssignStdString)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppendKrString)->Unit(benchmark::kMillisecond);
 BENCHMARK(PushBackStdString)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplaceAllKrString)->Arg(6554)->Arg(65536)->Arg(655360)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReplaceAllFindAppend)->Arg(6554)->Arg(65536)->Arg(655360)->Unit(benchmark::kMicrosecond);

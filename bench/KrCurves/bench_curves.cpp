@@ -1,6 +1,8 @@
 // One million inputs through a gamma-2.2 curve, a 256-sample table and the sRGB curve, each
-// side by side with Little CMS 2 evaluating the same curve (cmsEvalToneCurveFloat); and the 256
-// TransformInto calls of a gamma calibration through an 'RGB ' colour linearization.
+// side by side with Little CMS 2 evaluating the same curve (cmsEvalToneCurveFloat); the inverse
+// of the 256-sample table against Little CMS 2's reversed curve (cmsReverseToneCurve, then
+// cmsEvalToneCurveFloat); and the 256 TransformInto calls of a gamma calibration through an
+// 'RGB ' colour linearization.
 #include "KrColor/KrColorSpace.h"
 #include "KrMath/KrColorLinearization.h"
 #include "KrMath/KrCurveLinearization.h"
@@ -37,14 +39,16 @@ const std::vector<double>& Inputs()
     return inputs;
 }
 
-void RunKr(benchmark::State& state, const KrCurveLinearization& curve)
+// Forward, or Inverse when direction says so, of every input.
+void RunKr(benchmark::State& state, const KrCurveLinearization& curve,
+           double (KrCurveLinearization::*direction)(double) const = &KrCurveLinearization::Forward)
 {
     const std::vector<double>& inputs = Inputs();
     for (auto _ : state)
     {
         double sum = 0;
         for (double x : inputs)
-            sum += curve.Forward(x);
+            sum += (curve.*direction)(x);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kInputs);
@@ -98,6 +102,20 @@ void TableLcms(benchmark::State& state)
     RunLcms(state, cmsBuildTabulatedToneCurveFloat(nullptr, kTableSize, table.data()));
 }
 
+void TableInverseKr(benchmark::State& state)
+{
+    RunKr(state, KrTable(), &KrCurveLinearization::Inverse);
+}
+
+void TableInverseLcms(benchmark::State& state)
+{
+    const KrVector samples = KrTable().GetSamples();
+    std::vector<float> table(samples.Data(), samples.Data() + samples.GetSize());
+    cmsToneCurve* forward = cmsBuildTabulatedToneCurveFloat(nullptr, kTableSize, table.data());
+    RunLcms(state, cmsReverseToneCurve(forward));
+    cmsFreeToneCurve(forward);
+}
+
 void SRGBKr(benchmark::State& state)
 {
     KrCurveLinearization curve;
@@ -133,6 +151,8 @@ BENCHMARK(GammaKr)->Unit(benchmark::kMillisecond);
 BENCHMARK(GammaLcms)->Unit(benchmark::kMillisecond);
 BENCHMARK(TableKr)->Unit(benchmark::kMillisecond);
 BENCHMARK(TableLcms)->Unit(benchmark::kMillisecond);
+BENCHMARK(TableInverseKr)->Unit(benchmark::kMillisecond);
+BENCHMARK(TableInverseLcms)->Unit(benchmark::kMillisecond);
 BENCHMARK(SRGBKr)->Unit(benchmark::kMillisecond);
 BENCHMARK(SRGBLcms)->Unit(benchmark::kMillisecond);
 BENCHMARK(GammaCalibrationTransformInto)->Unit(benchmark::kMicrosecond);

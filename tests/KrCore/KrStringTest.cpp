@@ -346,32 +346,85 @@ TEST(KrString, CharSearches)
 
 TEST(KrString, ReplaceAll)
 {
+    // Raw texts and needles are given with their byte counts, so they may hold zero bytes.
     struct Case
     {
         const char* text;
+        size_t textSize;
+        bool raw;
         const char* from;
+        size_t fromSize;
         const char* to;
         const char* expected;
+        size_t expectedSize;
+        bool expectedRaw;
+        int32_t expectedCapacity;
     };
     const Case cases[] = {
-        {"a//b", "//", "/", "a/b"},
-        {"///", "//", "/", "//"}, // a replacement is not searched again
-        {"aaa", "a", "aa", "aaaaaa"},
-        {"abab", "ab", "ba", "baba"},
-        {"abc", "", "x", "abc"},
-        {"abc", "b", "", "ac"},
-        {"abc", "abc", "", ""},
-        {"", "a", "b", ""},
-        {"a.b.c", ".", "::", "a::b::c"},
+        {"a//b", 4, false, "//", 2, "/", "a/b", 3, false, 10},
+        {"///", 3, false, "//", 2, "/", "//", 2, false, 10}, // a replacement is not searched again
+        {"aaa", 3, false, "a", 1, "aa", "aaaaaa", 6, false, 6},
+        {"aaaa", 4, false, "aa", 2, "a", "aa", 2, false, 2},
+        {"aaaaa", 5, false, "aa", 2, "b", "bba", 3, false, 10}, // overlapping matches: left to right
+        {"banana", 6, false, "ana", 3, "_", "b_na", 4, false, 10},
+        {"abab", 4, false, "ab", 2, "ba", "baba", 4, false, 4},
+        {"abc", 3, false, "", 0, "x", "abc", 3, false, 3},
+        {"abc", 3, false, "b", 1, "", "ac", 2, false, 10},
+        {"abc", 3, false, "abc", 3, "", "", 0, false, 0},
+        {"", 0, false, "a", 1, "b", "", 0, false, 0},
+        {"aaa", 3, false, "aaaa", 4, "b", "aaa", 3, false, 3},
+        {"a", 1, false, "a", 1, "", "", 0, false, 0},
+        {"abab", 4, false, "ab", 2, "", "", 0, false, 0},
+        {"xxabxx", 6, false, "x", 1, "", "ab", 2, false, 2},
+        {"a.b.c", 5, false, ".", 1, "::", "a::b::c", 7, false, 10},
+        {"aXbX", 4, false, "X", 1, "XX", "aXXbXX", 6, false, 6},
+        {"ab", 2, false, "ab", 2, "ab", "ab", 2, false, 2},
+        {"abcabc", 6, false, "c", 1, "abc", "ababcababc", 10, false, 10},
+        {"abcdefghijklmnopqrstuvwxyz", 26, false, "z", 1, "0123456789", "abcdefghijklmnopqrstuvwxy0123456789", 35,
+         false, 35},
+        {"0123456789abcdefghijklmnopqrst", 30, false, "0", 1, "", "123456789abcdefghijklmnopqrst", 29, false, 29},
+        {"0123456789abcdefghijklmnopqrst", 30, false, "5", 1, "", "012346789abcdefghijklmnopqrst", 29, false, 29},
+        {"0123456789abcdefghijklmnopqrst", 30, false, "t", 1, "", "0123456789abcdefghijklmnopqrs", 29, false, 29},
+        // Raw texts: a replacement at the start leaves a text string.
+        {"ab\0cd", 5, true, "\0", 1, "-", "ab-cd", 5, true, 10},
+        {"ab\0cd", 5, true, "ab", 2, "X", "X\0cd", 4, false, 10},
+        {"ab\0cd", 5, true, "cd", 2, "XYZ", "ab\0XYZ", 6, true, 6},
+        {"xab\0cd", 6, true, "ab", 2, "", "x\0cd", 4, true, 10},
+        // A zero byte in the needle ends the comparison, as in strncmp.
+        {"abcd", 4, false, "b\0x", 3, "-", "abcd", 4, false, 4},
+        {"ab\0x", 4, true, "b\0y", 3, "-", "a-", 2, true, 2},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        const KrString source(c.text);
-        EXPECT_EQ(Bytes(source.ReplaceAll(c.from, c.to)), c.expected);
-        EXPECT_EQ(Bytes(source), c.text);
+        const std::string text(c.text, c.textSize);
+        const KrString source = c.raw ? Raw(text) : KrString(c.text);
+        const KrString from = std::strlen(c.from) != c.fromSize ? Raw(std::string(c.from, c.fromSize)) : KrString(c.from);
+        const KrString result = source.ReplaceAll(from, c.to);
+        EXPECT_EQ(Bytes(result), std::string(c.expected, c.expectedSize));
+        EXPECT_EQ(result.IsRaw(), c.expectedRaw);
+        EXPECT_EQ(Capacity(result), c.expectedCapacity);
+        EXPECT_EQ(Bytes(source), text);
     }
     EXPECT_EQ(Bytes(KrString("a\\b\\c").ReplaceChar('\\', '/')), "a/b/c");
+}
+
+TEST(KrString, ReplaceAllOfManyMatchesInALongText)
+{
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += i % 3 == 0 ? "//x/" : "y///";
+    std::string expected;
+    for (size_t at = 0;;)
+    {
+        const size_t match = text.find("//", at);
+        expected.append(text, at, match == std::string::npos ? std::string::npos : match - at);
+        if (match == std::string::npos)
+            break;
+        expected += "/";
+        at = match + 2;
+    }
+    EXPECT_EQ(Bytes(KrString(text.c_str()).ReplaceAll("//", "/")), expected);
 }
 
 TEST(KrString, QuoteAndUnquoteRoundTrip)

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -418,4 +422,105 @@ TEST(KrCurveLinearizationTest, TextRoundTrips)
         EXPECT_EQ(Elements(read.GetSamples()), t.samples) << t.text;
     }
 }
+}
+
+namespace
+{
+uint64_t Bits(double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+KrCurveLinearization TableCurve(const std::vector<double>& values)
+{
+    KrCurveLinearization curve;
+    curve.SetSamples(KrVector(static_cast<int32_t>(values.size()), 0, values.data()));
+    return curve;
+}
+
+// Every sample value and its two neighbouring doubles, a dense grid beyond both extremes, and
+// the values no table holds.
+std::vector<double> InverseInputs(const std::vector<double>& values)
+{
+    std::vector<double> inputs = {kNaN, kInfinity, -kInfinity, 1e300, -1e300};
+    double low = 0.0;
+    double high = 1.0;
+    for (double v : values)
+    {
+        inputs.insert(inputs.end(), {v, std::nextafter(v, kInfinity), std::nextafter(v, -kInfinity)});
+        if (std::isfinite(v))
+        {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    const int steps = 3000;
+    for (int i = 0; i <= steps; ++i)
+        inputs.push_back(low - 0.1 + (high - low + 0.2) * i / steps);
+    return inputs;
+}
+}
+
+// Inverse of a table looks its segment up instead of bisecting: the answers are the
+// bisection's to the bit, whatever the table's shape.
+TEST(KrCurveLinearizationTest, InverseOfATableAnswersAsTheBisection)
+{
+    std::vector<double> gamma(256);
+    for (size_t i = 0; i < gamma.size(); ++i)
+        gamma[i] = std::pow(i / 255.0, 2.2);
+    std::vector<double> scattered(97);
+    uint32_t state = 7;
+    for (double& v : scattered)
+    {
+        state = state * 1664525u + 1013904223u;
+        v = (state >> 8) / double(1u << 24);
+    }
+    const struct
+    {
+        const char* name;
+        std::vector<double> values;
+    } cases[] = {
+        {"rising gamma", gamma},
+        {"falling gamma", std::vector<double>(gamma.rbegin(), gamma.rend())},
+        {"three samples", {0, 0.25, 1}},
+        {"two samples", {0, 1}},
+        {"two falling samples", {1, 0}},
+        {"flat", {0.5, 0.5, 0.5}},
+        {"not monotonic", {0, 0.3, 0.2, 0.6, 0.1, 0.9, 0.4, 1}},
+        {"flat steps", {0, 0, 0, 0.5, 0.5, 0.5, 1, 1}},
+        {"falling with flat steps", {1, 0.2, 0.2, 0.8, 0.5, 0.5, 0}},
+        {"tiny steps", {0, 1e-9, 2e-9, 1}},
+        {"steep end", {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.99999, 1e6}},
+        {"ends inside the range", {0.5, 0.1, 0.9, 0.5}},
+        {"zigzag", {-3, 5, -3, 5, -3, 5, -3, 5, -3, 5, -3, 5, 5}},
+        {"scattered", scattered},
+        {"with NaN", {0, kNaN, 1}},
+        {"with infinity", {0, kInfinity, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const KrCurveLinearization curve = TableCurve(c.values);
+        const KrVector samples = curve.GetSamples();
+        for (double y : InverseInputs(c.values))
+            ASSERT_EQ(Bits(curve.Inverse(y)), Bits(samples.InverseSample(y))) << "y = " << y;
+    }
+}
+
+TEST(KrCurveLinearizationTest, InverseOfATableFollowsChangesOfTheCurve)
+{
+    KrCurveLinearization curve = TableCurve({0, 0.25, 1});
+    EXPECT_EQ(curve.Inverse(0.125), 0.25);
+    const KrCurveLinearization copy = curve;
+    curve.SetSamples(KrVector(3, 0, std::vector<double>{1, 0.75, 0}.data()));
+    EXPECT_EQ(curve.Inverse(0.875), 0.25);
+    EXPECT_EQ(copy.Inverse(0.125), 0.25) << "a copy keeps its own table";
+    curve.FromText("0 0.5 0.75 1");
+    EXPECT_DOUBLE_EQ(curve.Inverse(0.625), 0.5);
+    curve.SetCurveGamma(2.0);
+    EXPECT_EQ(curve.Inverse(0.25), 0.5);
+    curve.Resample(5);
+    EXPECT_EQ(curve.Inverse(0.0625), 0.25);
 }

@@ -121,3 +121,27 @@ TEST(KrList, ClearReleasesTheElements)
     EXPECT_EQ(object->RefCount(), 1);
     object->Release();
 }
+
+TEST(KrList, CopiesAreIndependentAndMovesLeaveAnEmptyList)
+{
+    KrList<int> list;
+    CapacitiesWhileAppending(list, 12);
+    KrList<int> copy(list);
+    EXPECT_EQ(copy.Capacity(), list.Capacity());
+    copy.At(0) = 100;
+    copy.Append(12);
+    EXPECT_EQ(Contents(list), Sequence(12));
+    KrList<int> assigned;
+    assigned = copy;
+    EXPECT_EQ(Contents(assigned), Contents(copy));
+
+    KrList<int> moved(std::move(copy));
+    EXPECT_EQ(moved.Count(), 13);
+    EXPECT_EQ(moved.At(0), 100);
+    EXPECT_EQ(copy.Count(), 0); // a list moved from is empty
+    EXPECT_RAISES(copy.At(0), KrErrIndexError);
+    copy.Append(7);
+    EXPECT_EQ(Contents(copy), std::vector<int>{7});
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.Count(), 13);
+}

@@ -5,11 +5,13 @@
 #include "KrCore/KrError.h"
 #include "KrDevices/KrCalibrationTables.h"
 #include "KrDevices/KrVeltDevice.h"
+#include "KrMath/KrColorLinearization.h"
 #include "KrMath/KrTrafo.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -311,4 +313,56 @@ TEST(KrCalibrationTables, PlainTablesKeepTheDividedValuesAndOnlyRiseOrStay)
     ScriptedTransform broken([](int i, int) { return i == 40 ? kNaN : i; });
     EXPECT_RAISES(KrBuildPlainTables(broken, tables), KrErrArgErr);
 }
+}
+
+namespace
+{
+// The monitor's table of one channel, computed channel by channel: the curve between the 'RGB '
+// range 0..255 and 0..1, divided by 255, clamped at 0, raised to the base gamma, kept rising.
+std::vector<float> ChannelByChannel(const KrCurveLinearization& curve, double baseGamma)
+{
+    std::vector<float> table;
+    for (int level = 0; level < kLevels; ++level)
+    {
+        const double component = 0.0 + curve.Forward((level - 0.0) / 255.0) * 255.0;
+        const double x = component / 255.0;
+        const float value = static_cast<float>(std::pow(x < 0.0 ? 0.0 : x, baseGamma));
+        table.push_back(level > 0 && value < table.back() ? table.back() : value);
+    }
+    return table;
+}
+}
+
+// Equal curves see equal grey components: the tables of a gamma upload are still exactly those
+// of each channel on its own.
+TEST(KrCalibrationTables, GammaTablesMatchTheChannelByChannelComputation)
+{
+    const struct
+    {
+        const char* name;
+        double gammas[3];
+        double baseGamma;
+    } cases[] = {
+        {"gamma 2.2", {2.2, 2.2, 2.2}, 2.0},
+        {"gamma 0.5", {0.5, 0.5, 0.5}, 1.0},
+        {"L*", {0, 0, 0}, 2.2},
+        {"sRGB", {-4, -4, -4}, 1.0},
+        {"mixed", {2.2, 1.8, 2.2}, 2.0},
+        {"two alike", {1.8, 1.8, 2.4}, 0.7},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KrColorLinearization curves(KrSignature("RGB "));
+        for (int channel = 0; channel < 3; ++channel)
+            curves.GetCurve(channel).SetCurveGamma(c.gammas[channel]);
+        KrCalibrationTables tables;
+        KrBuildGammaTables(curves, c.baseGamma, tables);
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const std::vector<float> expected = ChannelByChannel(curves.GetCurve(channel), c.baseGamma);
+            ASSERT_EQ(std::memcmp(tables.values[channel], expected.data(), sizeof tables.values[channel]), 0)
+                << kChannelNames[channel];
+        }
+    }
 }

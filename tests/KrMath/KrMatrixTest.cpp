@@ -288,3 +288,47 @@ TEST(KrMatrixTest, FromTextKeepsWhatItStoredBeforeAFailure)
     EXPECT_EQ(Elements(m), Values({1, 2, 3, 4, 5, 0}));
 }
 }
+
+TEST(KrMatrixTest, SetProductMultipliesRowsByColumns)
+{
+    const KrMatrix a = MakeMatrix(2, 3, {1, 2, 3, 4, 5, 6}, kTagRGB);
+    const KrMatrix b = MakeMatrix(3, 2, {7, 8, 9, 10, 11, 12});
+    struct Case
+    {
+        const char* name;
+        KrMatrix target;
+    };
+    Case cases[] = {
+        {"empty", KrMatrix()},
+        {"right shape", KrMatrix(2, 2)},
+        {"other shape", MakeMatrix(1, 3, {1, 1, 1})},
+        {"shared record", a},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.target.SetProduct(a, b);
+        EXPECT_EQ(c.target.GetRows(), 2);
+        EXPECT_EQ(c.target.GetColumns(), 2);
+        EXPECT_EQ(c.target.GetType(), kTagRGB);
+        EXPECT_EQ(Elements(c.target), Values({58, 64, 139, 154}));
+    }
+    EXPECT_EQ(Elements(a), Values({1, 2, 3, 4, 5, 6})) << "a factor stays as it was";
+}
+
+TEST(KrMatrixTest, SetProductMayOverwriteAFactor)
+{
+    KrMatrix m = MakeMatrix(2, 2, {1, 2, 3, 4});
+    m.SetProduct(m, m);
+    EXPECT_EQ(Elements(m), Values({7, 10, 15, 22}));
+    const KrMatrix square = MakeMatrix(2, 2, {0, 1, 1, 0});
+    m.SetProduct(square, m);
+    EXPECT_EQ(Elements(m), Values({15, 22, 7, 10}));
+}
+
+TEST(KrMatrixTest, SetProductNeedsMatchingInnerSizes)
+{
+    KrMatrix m = MakeMatrix(1, 1, {5});
+    EXPECT_RAISES(m.SetProduct(KrMatrix(2, 3), KrMatrix(2, 3)), KrErrDimMismatch);
+    EXPECT_EQ(Elements(m), Values({5}));
+}
