@@ -85,13 +85,11 @@ private:
     {
         if (n == 0)
             return nullptr;
-        T* block = new T[n];
+        T* block = initialiseRest ? new T[n]() : new T[n];
         try
         {
             for (int32_t i = 0; i < count; ++i)
                 block[i] = source[i];
-            for (int32_t i = count; i < n && initialiseRest; ++i)
-                block[i] = T();
         }
         catch (...)
         {
