@@ -33,7 +33,7 @@ std::optional<KrHostFileFault> KrFindFileFault(const std::string& errorName)
         return std::nullopt;
     const char* const digits = errorName.c_str() + at + number.size();
     char* end = nullptr;
-    const long error = std::strtol(digits, &end, 10);
+    const long long error = std::strtoll(digits, &end, 10); // wider than int on every platform
     if (end == digits || error <= 0 || error > INT_MAX || errorName.compare(size_t(end - errorName.c_str()),
                                                                           beforePath.size(), beforePath) != 0)
         return std::nullopt;
