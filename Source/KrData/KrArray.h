@@ -3,6 +3,7 @@
 
 #include "KrCore/KrError.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -84,8 +85,9 @@ private:
 
     // Trivial elements live in malloc blocks, so that a block can grow with realloc, often
     // where it lies and without handing pages back to the system between two sizes; all
-    // others in new[] blocks. Each block is freed the way it was made.
-    static constexpr bool kPlainMemory = std::is_trivial<T>::value;
+    // others (and over-aligned ones, beyond what malloc promises) in new[] blocks. Each block
+    // is freed the way it was made.
+    static constexpr bool kPlainMemory = std::is_trivial<T>::value && alignof(T) <= alignof(std::max_align_t);
 
     // A block of n elements, the first count assigned from source and, unless told otherwise,
     // the others value-initialised (scalars start at zero); null for n = 0.
