@@ -149,39 +149,41 @@ int32_t KrNormalizedColorSpace(int32_t channels)
     return int32_t(kNormalizedPrefix) | ('0' + channels);
 }
 
-KrVector KrNormalizeColor(const KrVector& v)
+KrVector KrNormalizeColor(KrVector v)
 {
     const int32_t m = v.GetSize();
     const int32_t target = KrNormalizedColorSpace(m);
     const ColorSpace space = Describe(v.GetType());
-    KrVector result = v;
     if (space.spaceClass != kUnknownClass && space.spaceClass != kNormalizedClass)
     {
         for (int32_t i = 0; i < m; ++i)
         {
             const ChannelRange range = Range(space, i);
-            result.At(i) = (v.Get(i) - range.minimum) / (range.maximum - range.minimum);
+            double& element = v.At(i);
+            element = (element - range.minimum) / (range.maximum - range.minimum);
         }
     }
-    result.SetType(target);
-    return result;
+    v.SetType(target);
+    return v;
 }
 
-KrVector KrDenormalizeColor(const KrVector& v, int32_t signature)
+KrVector KrDenormalizeColor(KrVector v, int32_t signature)
 {
     // The value 3 as a space (the class number of the normalised spaces) keeps the values.
     const int32_t kKeepingSignature = 3;
     const ColorSpace space = Describe(signature);
-    KrVector result = v;
     if (signature != kKeepingSignature && space.spaceClass != kUnknownClass)
     {
-        result = KrVector(space.channels, signature);
-        for (int32_t i = 0; i < space.channels; ++i)
+        const int32_t m = v.GetSize();
+        // Missing channels come in as 0, surplus elements go.
+        v.SetSize(space.channels);
+        for (int32_t i = 0; i < space.channels && i < m; ++i)
         {
             const ChannelRange range = Range(space, i);
-            result.At(i) = i < v.GetSize() ? range.minimum + v.Get(i) * (range.maximum - range.minimum) : 0.0;
+            double& element = v.At(i);
+            element = range.minimum + element * (range.maximum - range.minimum);
         }
     }
-    result.SetType(signature);
-    return result;
+    v.SetType(signature);
+    return v;
 }

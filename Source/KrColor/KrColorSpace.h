@@ -27,11 +27,14 @@ double KrColorSpaceMaximum(int32_t signature, int32_t channel);
 
 // 'nrm' followed by '0' + channels, for 1 to 15 channels; KrDimMismatch otherwise.
 int32_t KrNormalizedColorSpace(int32_t channels);
+// The two conversions change their own copy of v: a caller done with its vector can move it in
+// and spare a record.
+//
 // Each element brought from its channel's range to 0..1 (unchanged for a normalised or unknown
 // space), typed with the normalised signature of the vector's size. KrDimMismatch for a size
 // outside 1..15.
-KrVector KrNormalizeColor(const KrVector& v);
+KrVector KrNormalizeColor(KrVector v);
 // Back from 0..1 into the ranges of space, with space's channel count (missing channels are 0,
 // surplus elements dropped), typed space. Unchanged but for the type when space is unknown or
 // the value 3.
-KrVector KrDenormalizeColor(const KrVector& v, int32_t space);
+KrVector KrDenormalizeColor(KrVector v, int32_t space);

@@ -3,7 +3,11 @@
 
 #include "KrCore/KrError.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -18,7 +22,7 @@ public:
     explicit KrArray(int32_t size = 0) : size(Clamped(size)), elements(NewBlock(nullptr, 0, this->size)) {}
     KrArray(const KrArray& other) : size(other.size), elements(NewBlock(other.elements, other.size, other.size)) {}
     KrArray(KrArray&& other) noexcept { Swap(other); }
-    ~KrArray() noexcept(std::is_nothrow_destructible<T>::value) { delete[] elements; }
+    ~KrArray() noexcept(std::is_nothrow_destructible<T>::value) { FreeBlock(elements); }
 
     KrArray& operator=(const KrArray& other)
     {
@@ -52,7 +56,7 @@ public:
     {
         n = Clamped(n);
         if (n != size)
-            Replace(NewBlock(elements, n < size ? n : size, n), n);
+            Reshape(n < size ? n : size, n, true);
     }
 
     // Index of the first element equal to value, or -1.
@@ -79,24 +83,90 @@ private:
     {
     }
 
+    // Trivial elements live in malloc blocks, so that a block can grow with realloc, often
+    // where it lies and without handing pages back to the system between two sizes; all
+    // others (and over-aligned ones, beyond what malloc promises) in new[] blocks. Each block
+    // is freed the way it was made.
+    static constexpr bool kPlainMemory = std::is_trivial<T>::value && alignof(T) <= alignof(std::max_align_t);
+
     // A block of n elements, the first count assigned from source and, unless told otherwise,
     // the others value-initialised (scalars start at zero); null for n = 0.
     static T* NewBlock(const T* source, int32_t count, int32_t n, bool initialiseRest = true)
     {
         if (n == 0)
             return nullptr;
-        T* block = initialiseRest ? new T[n]() : new T[n];
-        try
+        if constexpr (kPlainMemory)
         {
-            for (int32_t i = 0; i < count; ++i)
-                block[i] = source[i];
+            T* block = ResizedPlainBlock(nullptr, n);
+            if (count > 0)
+                std::memcpy(block, source, static_cast<size_t>(count) * sizeof(T));
+            if (initialiseRest)
+                ValueInitialise(block, count, n);
+            return block;
         }
-        catch (...)
+        else
         {
+            T* block = initialiseRest ? new T[n]() : new T[n];
+            try
+            {
+                for (int32_t i = 0; i < count; ++i)
+                    block[i] = source[i];
+            }
+            catch (...)
+            {
+                delete[] block;
+                throw;
+            }
+            return block;
+        }
+    }
+
+    // n elements, of which the first kept keep their values; the others are value-initialised
+    // when initialiseRest is set.
+    void Reshape(int32_t kept, int32_t n, bool initialiseRest)
+    {
+        if constexpr (kPlainMemory)
+        {
+            if (n == 0)
+            {
+                Replace(nullptr, 0);
+                return;
+            }
+            elements = ResizedPlainBlock(elements, n);
+            size = n;
+            if (initialiseRest)
+                ValueInitialise(elements, kept, n);
+        }
+        else
+        {
+            Replace(NewBlock(elements, kept, n, initialiseRest), n);
+        }
+    }
+
+    // block (null for a new one) resized to n > 0 elements by realloc; on failure block is
+    // left as it was and std::bad_alloc raised, as new[] would.
+    static T* ResizedPlainBlock(T* block, int32_t n)
+    {
+        if (static_cast<size_t>(n) > SIZE_MAX / sizeof(T))
+            throw std::bad_array_new_length();
+        void* resized = std::realloc(block, static_cast<size_t>(n) * sizeof(T));
+        if (resized == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(resized);
+    }
+
+    static void ValueInitialise(T* block, int32_t first, int32_t n)
+    {
+        for (int32_t i = first; i < n; ++i)
+            ::new (static_cast<void*>(block + i)) T();
+    }
+
+    static void FreeBlock(T* block)
+    {
+        if constexpr (kPlainMemory)
+            std::free(block);
+        else
             delete[] block;
-            throw;
-        }
-        return block;
     }
 
     void Replace(T* block, int32_t n)
@@ -104,7 +174,7 @@ private:
         T* old = elements;
         elements = block;
         size = n;
-        delete[] old;
+        FreeBlock(old);
     }
 
     // Negative indexes wrap to large unsigned ones: one compare covers both ends.

@@ -59,7 +59,7 @@ public:
         if (n == count)
             return;
         const int32_t kept = count < n ? count : (n > 0 ? n : 0);
-        slots = KrArray<T>(slots.elements, kept, n);
+        slots.Reshape(kept, n > 0 ? n : 0, false);
         count = kept;
     }
 

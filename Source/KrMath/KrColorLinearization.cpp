@@ -4,6 +4,7 @@
 #include "KrCore/KrError.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -168,5 +169,5 @@ KrVector KrColorLinearization::Apply(const KrVector& in, CurveDirection directio
         value = repeated ? r.Get(i - 1) : (curves.At(i).*direction)(input);
         previousInput = input;
     }
-    return known ? KrDenormalizeColor(r, space) : r;
+    return known ? KrDenormalizeColor(std::move(r), space) : r;
 }

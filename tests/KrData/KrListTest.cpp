@@ -49,6 +49,21 @@ TEST(KrList, GrowsFromTenSlotsKeepingTheOrder)
     EXPECT_EQ(Contents(list), Sequence(100));
 }
 
+// Large slot blocks come from the allocator in other ways than small ones: growing through
+// them and shrinking back keeps every element in order.
+TEST(KrList, LargeListsKeepEveryElementThroughGrowthAndResize)
+{
+    const int count = 300000;
+    KrList<int> list;
+    CapacitiesWhileAppending(list, count);
+    EXPECT_EQ(Contents(list), Sequence(count));
+    list.Resize(count / 3);
+    EXPECT_EQ(Contents(list), Sequence(count / 3));
+    CapacitiesWhileAppending(list, count);
+    EXPECT_EQ(list.Count(), count / 3 + count);
+    EXPECT_EQ(list.At(count / 3 + count - 1), count - 1);
+}
+
 TEST(KrList, ClearGivesBackTheSlotsAndRegrowsFromOne)
 {
     KrList<int> list;

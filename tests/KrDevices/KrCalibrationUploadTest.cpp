@@ -334,23 +334,26 @@ std::vector<float> ChannelByChannel(const KrCurveLinearization& curve, double ba
 }
 
 // Equal curves see equal grey components: the tables of a gamma upload are still exactly those
-// of each channel on its own.
+// of each channel on its own, for every kind of curve and base gamma.
 TEST(KrCalibrationTables, GammaTablesMatchTheChannelByChannelComputation)
 {
-    const struct
+    struct Case
     {
-        const char* name;
+        std::string name;
         double gammas[3];
         double baseGamma;
-    } cases[] = {
-        {"gamma 2.2", {2.2, 2.2, 2.2}, 2.0},
-        {"gamma 0.5", {0.5, 0.5, 0.5}, 1.0},
-        {"L*", {0, 0, 0}, 2.2},
-        {"sRGB", {-4, -4, -4}, 1.0},
+    };
+    std::vector<Case> cases = {
         {"mixed", {2.2, 1.8, 2.2}, 2.0},
         {"two alike", {1.8, 1.8, 2.4}, 0.7},
     };
-    for (const auto& c : cases)
+    // One gamma on all three curves, as the device's gamma upload sets it: powers, L* (0) and
+    // the named curves (-2 to -5).
+    for (double gamma : {2.2, 1.0, 0.5, 1.8, 2.0, 3.7, 0.0, -2.0, -3.0, -4.0, -5.0})
+        for (double baseGamma : {1.0, 2.0, 2.2, 0.45})
+            cases.push_back({"gamma " + std::to_string(gamma) + ", base gamma " + std::to_string(baseGamma),
+                             {gamma, gamma, gamma}, baseGamma});
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         KrColorLinearization curves(KrSignature("RGB "));
