@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,11 +22,13 @@ const int32_t kTextSize = 10 << 20;
 const int kSectionsPerSizeCheck = 64;
 const int kLineBufferSize = 1 << 16;
 
-// Nested sections with bare numbers and words, quoted texts and long number lists.
-KrString GeneratedSettings()
+// Nested sections with bare numbers and words, quoted texts and long number lists; at least size
+// bytes, checked every few sections so that making a big text is not quadratic.
+KrString GeneratedSettings(int32_t size)
 {
     KrDataBase db;
-    for (int section = 0; section % kSectionsPerSizeCheck != 0 || db.ToText().Length() < kTextSize; ++section)
+    const int sectionsPerCheck = size < kTextSize ? 1 : kSectionsPerSizeCheck;
+    for (int section = 0; section % sectionsPerCheck != 0 || db.ToText().Length() < size; ++section)
     {
         const KrString name = KrString::Format("Section%d", section);
         for (int i = 0; i < 20; ++i)
@@ -43,15 +46,19 @@ KrString GeneratedSettings()
     return db.ToText();
 }
 
-const KrString& Settings()
+// The settings text of a size, made once.
+const KrString& Settings(int32_t size = kTextSize)
 {
-    static const KrString text = GeneratedSettings();
-    return text;
+    static std::map<int32_t, KrString> texts;
+    auto found = texts.find(size);
+    if (found == texts.end())
+        found = texts.emplace(size, GeneratedSettings(size)).first;
+    return found->second;
 }
 
 void ParseText(benchmark::State& state)
 {
-    const KrString& text = Settings();
+    const KrString& text = Settings(static_cast<int32_t>(state.range(0)));
     for (auto _ : state)
     {
         KrDataBase db;
@@ -63,14 +70,15 @@ void ParseText(benchmark::State& state)
 
 void ToText(benchmark::State& state)
 {
+    const KrString& source = Settings(static_cast<int32_t>(state.range(0)));
     KrDataBase db;
-    db.ParseText(Settings());
+    db.ParseText(source);
     for (auto _ : state)
     {
         const KrString text = db.ToText();
         benchmark::DoNotOptimize(text.Text());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * Settings().Length());
+    state.SetBytesProcessed(int64_t(state.iterations()) * source.Length());
 }
 
 void CopyReference(benchmark::State& state)
@@ -215,8 +223,9 @@ void ReadWriteReference(benchmark::State& state)
 }
 }
 
-BENCHMARK(ParseText)->Unit(benchmark::kMillisecond);
-BENCHMARK(ToText)->Unit(benchmark::kMillisecond);
+// Three sizes a decade apart, for the growth; the references read the largest.
+BENCHMARK(ParseText)->Arg(kTextSize / 100)->Arg(kTextSize / 10)->Arg(kTextSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(ToText)->Arg(kTextSize / 100)->Arg(kTextSize / 10)->Arg(kTextSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(LineReaderReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadSetSave)->Unit(benchmark::kMicrosecond);

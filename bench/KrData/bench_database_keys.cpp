@@ -119,7 +119,7 @@ void FillSizes(benchmark::internal::Benchmark* benchmark)
 }
 }
 
-BENCHMARK(GetString)->Arg(10000)->Unit(benchmark::kNanosecond);
-BENCHMARK(MapFind)->Arg(10000)->Unit(benchmark::kNanosecond);
+BENCHMARK(GetString)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kNanosecond);
+BENCHMARK(MapFind)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kNanosecond);
 BENCHMARK(FillBySet)->Apply(FillSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MapFill)->Apply(FillSizes)->Unit(benchmark::kMicrosecond);
