@@ -85,9 +85,10 @@ private:
 
     // Trivial elements live in malloc blocks, so that a block can grow with realloc, often
     // where it lies and without handing pages back to the system between two sizes; all
-    // others (and over-aligned ones, beyond what malloc promises) in new[] blocks. Each block
-    // is freed the way it was made.
-    static constexpr bool kPlainMemory = std::is_trivial<T>::value && alignof(T) <= alignof(std::max_align_t);
+    // others (and those aligned beyond a double, more than every malloc promises) in new[]
+    // blocks. Each block is freed the way it was made. (std::max_align_t is not declared by
+    // every C runtime the plug-in is built against.)
+    static constexpr bool kPlainMemory = std::is_trivial<T>::value && alignof(T) <= alignof(double);
 
     // A block of n elements, the first count assigned from source and, unless told otherwise,
     // the others value-initialised (scalars start at zero); null for n = 0.

@@ -229,9 +229,10 @@ bool KrCurveLinearization::IsSameCurveAs(const KrCurveLinearization& other) cons
 const KrTableInverse& KrCurveLinearization::InverseLookup() const
 {
     // The lookup holds its table's values, so no other values can appear at that address.
-    if (inverseLookup == nullptr || inverseLookup->Table().Data() != samples.Data())
-        inverseLookup = std::make_shared<const KrTableInverse>(samples);
-    return *inverseLookup;
+    std::unique_ptr<const KrTableInverse>& lookup = inverseCache.lookup;
+    if (lookup == nullptr || lookup->Table().Data() != samples.Data())
+        lookup = std::make_unique<const KrTableInverse>(samples);
+    return *lookup;
 }
 
 bool KrCurveLinearization::IsIdentity() const

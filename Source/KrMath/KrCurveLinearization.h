@@ -17,12 +17,12 @@
 
 #include "KrCore/KrString.h"
 #include "KrMath/KrLinearization.h"
+#include "KrMath/KrTableInverse.h"
 #include "KrMath/KrVector.h"
 
 #include <cstdint>
 #include <memory>
 
-class KrTableInverse;
 class KrTrafo;
 
 inline constexpr int32_t KrCurveCodeLstar = -2;        // CIE lightness to linear
@@ -112,6 +112,20 @@ private:
     // Inverse thus writes even to a const curve, which stays on one thread at a time.
     const KrTableInverse& InverseLookup() const;
 
+    // Not copied with the curve (the plug-in's runtime has no shared ownership): a copy makes
+    // its own lookup at its first Inverse.
+    struct InverseCache
+    {
+        InverseCache() = default;
+        InverseCache(const InverseCache&) {}
+        InverseCache& operator=(const InverseCache&)
+        {
+            lookup.reset();
+            return *this;
+        }
+        std::unique_ptr<const KrTableInverse> lookup;
+    };
+
     KrVector samples;
-    mutable std::shared_ptr<const KrTableInverse> inverseLookup; // shared by copies of the curve
+    mutable InverseCache inverseCache;
 };
