@@ -19,14 +19,14 @@ void Check(bool condition)
 }
 
 // What holds of any file specification.
-void CheckSpec(const KrFileSpec& spec)
+void CheckFileSpec(const KrFileSpec& fileSpec)
 {
-    const KrString path = spec.Path();
+    const KrString path = fileSpec.Path();
     Check(path.FindLastChar('\\') < 0);
-    Check(spec.Folder() + spec.FileName() == path);
-    Check(spec.NativePath().Length() == path.Length());
-    const KrString baseName = spec.BaseName();
-    Check(baseName.Length() <= spec.FileName().Length());
+    Check(fileSpec.Folder() + fileSpec.FileName() == path);
+    Check(fileSpec.NativePath().Length() == path.Length());
+    const KrString baseName = fileSpec.BaseName();
+    Check(baseName.Length() <= fileSpec.FileName().Length());
     KrFileSpec::IsAbsolute(path);
     path.ToUtf16();
 }
@@ -46,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string fileName = lineEnd == std::string::npos ? std::string() : rest.substr(lineEnd + 1);
     try
     {
-        KrFileSpec spec(KrString(path.data(), int32_t(path.size()), false), folderKind);
-        CheckSpec(spec);
-        const KrFileSpec copy = spec;
-        Check(copy.Path() == spec.Path() && copy.Type() == spec.Type() && copy.Creator() == spec.Creator());
-        spec.SetFileName(KrString(fileName.data(), int32_t(fileName.size()), false));
-        CheckSpec(spec);
-        spec.SetKind(kind);
-        CheckSpec(spec);
+        KrFileSpec fileSpec(KrString(path.data(), int32_t(path.size()), false), folderKind);
+        CheckFileSpec(fileSpec);
+        const KrFileSpec copy = fileSpec;
+        Check(copy.Path() == fileSpec.Path() && copy.Type() == fileSpec.Type() && copy.Creator() == fileSpec.Creator());
+        fileSpec.SetFileName(KrString(fileName.data(), int32_t(fileName.size()), false));
+        CheckFileSpec(fileSpec);
+        fileSpec.SetKind(kind);
+        CheckFileSpec(fileSpec);
     }
     catch (const KrError&)
     {
